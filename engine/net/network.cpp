@@ -1,0 +1,3 @@
+#include "engine/net/network.h"
+
+void Network_ProcessEvents() {}

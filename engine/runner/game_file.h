@@ -1,0 +1,34 @@
+// Loading the game data file: find it, read it whole into one block, pre-scan
+// the chunks needed before the window exists (Code_Load), then walk every
+// chunk (LoadGameData). The container is "FORM", a 32-bit length of the rest,
+// then chunks {four-character tag, 32-bit size, payload}. A bad container or
+// a chunk that runs past the end is reported with the file name and offset,
+// and loading fails.
+// Least form: the chunk readers of each subsystem arrive with their issues;
+// until then the walk checks the container and skips every chunk.
+// May call: the host's paths, the consoles, the built-in families' registrars.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GameDataFile {
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+
+extern GameDataFile g_GameData;
+
+// Finds and reads the game file; false (with a message) when there is none or
+// it cannot be read.
+bool RunnerLoadGame();
+// The pre-scan; false when the container is not a game data file.
+bool Code_Load();
+bool LoadGameData();
+bool PrepareGame();
+void Variable_Global_Init();
+void GameData_Free();
+
+// The registration of every built-in family, in its fixed order.
+void InitVSLFunctions();

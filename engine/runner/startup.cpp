@@ -1,0 +1,175 @@
+#include "engine/runner/startup.h"
+
+#include "engine/audio/audio.h"
+#include "engine/io/input.h"
+#include "engine/io/job_manager.h"
+#include "engine/platform/timing.h"
+#include "engine/render/graphics.h"
+#include "engine/render/render_state.h"
+#include "engine/runner/command_line.h"
+#include "engine/runner/console.h"
+#include "engine/runner/frame_loop.h"
+#include "engine/runner/game_file.h"
+#include "engine/runner/game_header.h"
+#include "engine/runner/host.h"
+#include "engine/runner/room.h"
+#include "engine/runner/room_transitions.h"
+#include "engine/runner/step.h"
+#include "engine/runner/window.h"
+#include "engine/runtime/gc.h"
+#include "engine/runtime/memory_manager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+RunState g_RunState;
+std::string g_RelaunchCommandLine;
+
+namespace {
+constexpr int kSplashFrames = 5;
+constexpr uint32_t kOpaqueBlack = 0xFF000000;
+constexpr size_t kRelaunchBytes = 4096;
+int64_t g_StartTime = 0;
+
+void ShowSplash()
+{
+    for (int frame = 0; frame < kSplashFrames; ++frame) {
+        Start_Frame();
+        Graphics_Clear(kOpaqueBlack);
+        Splash_Draw(frame);
+        End_Frame(true);
+        Win32_PumpMessages();
+    }
+}
+} // namespace
+
+void Runner_ResetRunState() { g_RunState = RunState{}; }
+
+bool Runner_InitSubsystems()
+{
+    Timing_Init();
+    Runner_ResetRunState();
+    Step_Reset();
+    FrameLoop_Reset();
+    RoomTransitions_Reset();
+    Win32_PumpMessages();
+    return true;
+}
+
+StartupResult Runner_Startup()
+{
+    g_SilentConsole->Output("Create Error Form\n");
+    JobManager::Create();
+    TextureLoadManager_Create();
+    Mem_EnablePools();
+
+    g_SilentConsole->Output("\n***************************************\n"
+                            "*     Ruxo Games Runner v%d.%d(%d)[r%d]    *\n"
+                            "***************************************\t \n",
+                            2024, 2, 0, 163);
+    if (!RunnerLoadGame())
+        return StartupResult::LoadFailed;
+    g_StartTime = Timing_GetMicroseconds();
+
+    g_SilentConsole->Output("Get Resolution\n");
+    if (!Code_Load()) {
+        DebugConsole->Output("Failed to load the game\n");
+        return StartupResult::LoadFailed;
+    }
+
+    g_SilentConsole->Output("Create Window\n");
+    Window_SetHeadless(g_Options.headless);
+    if (!Win32_CreateMainWindow(g_GameHeader.windowWidth, g_GameHeader.windowHeight))
+        return StartupResult::GraphicsFailed;
+
+    g_SilentConsole->Output("Init Graphics\n");
+    if (!Runner_InitGraphics())
+        return StartupResult::GraphicsFailed;
+
+    g_SilentConsole->Output("IO Init\n");
+    IO_Init();
+    g_SilentConsole->Output("Process Messages\n");
+    Win32_PumpMessages();
+
+    g_SilentConsole->Output("Splash!\n");
+    if (!g_Options.headless && Splash_Available())
+        ShowSplash();
+    Splash_Draw(-1);
+
+    g_SilentConsole->Output("Start Frame\n");
+    Start_Frame();
+    g_SilentConsole->Output("Part Create Textures\n");
+    g_SilentConsole->Output("Debug Init Remote Interface\n");
+    g_SilentConsole->Output("VM Init\n");
+
+    g_SilentConsole->Output("Create Load Form\n");
+    g_SilentConsole->Output("Do The Work\n");
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    if (!LoadGameData()) {
+        DebugConsole->Output("Failed to load the game\n");
+        return StartupResult::LoadFailed;
+    }
+    RunnerConsole->Output("Variable_Global_Init()\n");
+    Variable_Global_Init();
+    RunnerConsole->Output("PrepareGame()\n");
+    if (!PrepareGame())
+        return StartupResult::LoadFailed;
+    RunnerConsole->Output("Run_Start\n");
+    Run_Start();
+    return StartupResult::Started;
+}
+
+void Runner_Finish() {}
+
+void Runner_Shutdown()
+{
+    Run_FreeCarryOver();
+    Run_SetCurrentRoom(nullptr);
+    GameData_Free();
+    Audio_End();
+    IO_End();
+    Runner_ShutdownGraphics();
+    Win32_DestroyMainWindow();
+    TextureLoadManager_Destroy();
+    JobManager::Destroy();
+    GC_ReleaseRoots();
+    GC_CollectAll();
+    GC_Reset();
+}
+
+void Runner_PrepareRelaunch()
+{
+    char commandLine[kRelaunchBytes];
+    if (!g_GameChangeFile.empty()) {
+        if (!g_GameChangeExitFile.empty()) {
+            std::snprintf(commandLine, sizeof commandLine, "-game \"%s\" -exit \"%s\"", g_GameChangeFile.c_str(),
+                          g_GameChangeExitFile.c_str());
+            std::printf("%s\n", commandLine);
+        } else {
+            std::snprintf(commandLine, sizeof commandLine, "-game \"%s\"", g_GameChangeFile.c_str());
+        }
+        g_RelaunchCommandLine = commandLine;
+        Relaunch = true;
+        g_GameChangeFile.clear();
+        g_GameChangeExitFile.clear();
+        Host_ResetCachedPaths();
+    } else if (!g_Options.exitGamePath.empty()) {
+        std::snprintf(commandLine, sizeof commandLine, "-game \"%s\"", g_Options.exitGamePath.c_str());
+        g_RelaunchCommandLine = commandLine;
+        Relaunch = true;
+        g_Options.exitGamePath.clear();
+        g_GameHeader.name.clear();
+        Host_ResetCachedPaths();
+    }
+}
+
+void Runner_FreeRunState()
+{
+    Runner_ResetRunState();
+    GameFilePath.clear();
+    GameHeader_Reset();
+    RoomTransitions_Reset();
+    Step_Reset();
+    GC_CollectAll();
+}

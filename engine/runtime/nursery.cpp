@@ -1,0 +1,3 @@
+#include "engine/runtime/nursery.h"
+
+void Nursery_Reset() {}

@@ -1,0 +1,3 @@
+#include "engine/runtime/script_stack.h"
+
+ScriptStackEntry* g_ScriptStackHead = nullptr;

@@ -1,0 +1,5 @@
+#include "engine/sequences/sequences.h"
+
+void CSequenceRegistry::FireRoomEvent(CRoom*, int, int) {}
+void Sequence_UpdateAll(CRoom*) {}
+void Sequence_DeliverBroadcasts() {}

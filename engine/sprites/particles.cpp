@@ -1,0 +1,3 @@
+#include "engine/sprites/particles.h"
+
+void ParticleSystem_UpdateAll() {}

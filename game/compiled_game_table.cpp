@@ -1,0 +1,14 @@
+#include "game/compiled_game_table.h"
+
+#include "engine/runner/compiled_game.h"
+#include "engine/runtime/script_stack.h"
+
+const CompiledGameInfo* Game_GetCompiledInfo()
+{
+    static const CompiledGameInfo info = [] {
+        CompiledGameInfo game;
+        game.callStackHead = &g_ScriptStackHead;
+        return game;
+    }();
+    return &info;
+}
