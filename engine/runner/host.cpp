@@ -163,6 +163,7 @@ int Runner_Main(int argc, char** argv, const CompiledGameInfo* game)
 
     UnsetSchedulerResolution();
     CrashReport_Uninstall();
+    OS_Video_Quit();
     return ExitCode;
 }
 
