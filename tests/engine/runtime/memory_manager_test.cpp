@@ -1,0 +1,743 @@
+#include "engine/runtime/memory_manager.h"
+
+#include "engine/runner/console.h"
+#include "engine/runtime/bucket.h"
+#include "engine/vm/runtime_error.h"
+
+#include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+#if defined(KAVO_SANITIZE) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Collects what the manager prints.
+class CapturingConsole final : public tagIConsole {
+public:
+    void Output(const char* format, ...) override
+    {
+        char line[4096];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+        text += line;
+    }
+    std::string text;
+};
+
+// Prints on standard error, where death tests look for the last words.
+class StderrConsole final : public tagIConsole {
+public:
+    void Output(const char* format, ...) override
+    {
+        va_list args;
+        va_start(args, format);
+        std::vfprintf(stderr, format, args);
+        va_end(args);
+    }
+};
+
+class ConsoleSwap {
+public:
+    ConsoleSwap(tagIConsole*& slot, tagIConsole* replacement) : m_slot(slot), m_saved(slot) { slot = replacement; }
+    ~ConsoleSwap() { m_slot = m_saved; }
+    ConsoleSwap(const ConsoleSwap&) = delete;
+    ConsoleSwap& operator=(const ConsoleSwap&) = delete;
+
+private:
+    tagIConsole*& m_slot;
+    tagIConsole* m_saved;
+};
+
+uint32_t WordBefore(const void* block, size_t back)
+{
+    uint32_t word;
+    std::memcpy(&word, static_cast<const unsigned char*>(block) - back, sizeof word);
+    return word;
+}
+
+bool AllBytesAre(const void* block, size_t from, size_t to, unsigned char value)
+{
+    const auto* bytes = static_cast<const unsigned char*>(block);
+    return std::all_of(bytes + from, bytes + to, [value](unsigned char b) { return b == value; });
+}
+
+int64_t PeakBytes()
+{
+    int64_t peak = 0;
+    Mem_GetTotals(nullptr, nullptr, &peak);
+    return peak;
+}
+
+// Heap bytes held by live blocks, leaving out the pools' chunks (which also
+// come from the heap path and are never given back).
+int64_t BlockHeapBytes()
+{
+    struct PoolShape {
+        CBucketBase* pool;
+        size_t elementsPerChunk;
+        size_t chunkBlockBytes;
+    };
+    const PoolShape pools[] = {
+        {&g_Bucket8, CBucket8::kElementsPerChunk, CBucket8::kChunkBlockBytes},
+        {&g_Bucket16, CBucket16::kElementsPerChunk, CBucket16::kChunkBlockBytes},
+        {&g_Bucket32, CBucket32::kElementsPerChunk, CBucket32::kChunkBlockBytes},
+        {&g_Bucket64, CBucket64::kElementsPerChunk, CBucket64::kChunkBlockBytes},
+        {&g_Bucket128, CBucket128::kElementsPerChunk, CBucket128::kChunkBlockBytes},
+        {&g_Bucket256, CBucket256::kElementsPerChunk, CBucket256::kChunkBlockBytes},
+        {&g_Bucket512, CBucket512::kElementsPerChunk, CBucket512::kChunkBlockBytes},
+        {&g_Bucket16384, CBucket16384::kElementsPerChunk, CBucket16384::kChunkBlockBytes},
+        {&g_VMStackBucket, CVMStackBucket::kElementsPerChunk, CVMStackBucket::kChunkBlockBytes},
+        {&g_ValueCellBucket, CValueCellBucket::kElementsPerChunk, CValueCellBucket::kChunkBlockBytes},
+    };
+    int64_t bytes = Mem_HeapBytes();
+    for (const PoolShape& shape : pools) {
+        const auto elements = static_cast<size_t>(shape.pool->UsedCount() + shape.pool->FreeCount());
+        bytes -= static_cast<int64_t>(elements / shape.elementsPerChunk * shape.chunkBlockBytes);
+    }
+    return bytes;
+}
+
+class MemoryManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Mem_EnablePools();
+        Error_ClearLast();
+    }
+    void TearDown() override { Error_ClearLast(); }
+};
+
+// --- Where a request is served ------------------------------------------------
+
+struct SizeCase {
+    size_t size;
+    CBucketBase* pool;      // null: the heap path
+    size_t chunkBlockBytes; // what the pool takes from the heap for a new chunk
+};
+
+TEST_F(MemoryManagerTest, RequestsGoToThePoolOfTheirSizeOrBehindAHeader)
+{
+    const SizeCase cases[] = {
+        {1, &g_Bucket8, CBucket8::kChunkBlockBytes},
+        {8, &g_Bucket8, CBucket8::kChunkBlockBytes},
+        {9, &g_Bucket16, CBucket16::kChunkBlockBytes},
+        {16, &g_Bucket16, CBucket16::kChunkBlockBytes},
+        {17, &g_Bucket32, CBucket32::kChunkBlockBytes},
+        {33, &g_Bucket64, CBucket64::kChunkBlockBytes},
+        {65, &g_Bucket128, CBucket128::kChunkBlockBytes},
+        {129, &g_Bucket256, CBucket256::kChunkBlockBytes},
+        {257, &g_Bucket512, CBucket512::kChunkBlockBytes},
+        {512, &g_Bucket512, CBucket512::kChunkBlockBytes},
+        {513, nullptr, 0},
+        {16383, nullptr, 0},
+        {16384, &g_Bucket16384, CBucket16384::kChunkBlockBytes},
+        {16385, nullptr, 0},
+        {1 << 20, nullptr, 0},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c.size));
+        const int32_t usedBefore = c.pool != nullptr ? c.pool->UsedCount() : 0;
+        const int32_t freeBefore = c.pool != nullptr ? c.pool->FreeCount() : 0;
+        const int64_t heapBefore = Mem_HeapBytes();
+        void* block = KAVO_ALLOC(c.size, false);
+        ASSERT_NE(block, nullptr);
+        const int64_t heapHeld = Mem_HeapBytes();
+        if (c.pool != nullptr) {
+            EXPECT_EQ(c.pool->UsedCount(), usedBefore + 1);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % static_cast<uintptr_t>(c.pool->ElementSize()), 0u);
+            // Only a new chunk costs heap bytes, and a chunk is made only when none is free.
+            EXPECT_EQ(heapHeld, heapBefore + (freeBefore == 0 ? static_cast<int64_t>(c.chunkBlockBytes) : 0));
+        } else {
+            EXPECT_TRUE(Mem_IsHeapBlock(block));
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+            EXPECT_EQ(heapHeld, heapBefore + static_cast<int64_t>(c.size));
+            EXPECT_EQ(WordBefore(block, 32), 0u);
+            EXPECT_EQ(WordBefore(block, 28), 0u);
+            EXPECT_EQ(WordBefore(block, 24), static_cast<uint32_t>(c.size));
+            EXPECT_EQ(WordBefore(block, 20), 0xDEADC0DEu);
+            EXPECT_EQ(WordBefore(block, 16), 0xBAADB00Bu);
+            EXPECT_EQ(WordBefore(block, 12), 0u);
+            EXPECT_EQ(WordBefore(block, 8), 0u);
+        }
+        Mem_Free(block);
+        if (c.pool != nullptr) {
+            EXPECT_EQ(c.pool->UsedCount(), usedBefore);
+            EXPECT_EQ(Mem_HeapBytes(), heapHeld);
+        } else {
+            EXPECT_EQ(Mem_HeapBytes(), heapBefore);
+        }
+    }
+}
+
+TEST_F(MemoryManagerTest, ZeroBytesGiveNullAndNoReport)
+{
+    CapturingConsole console;
+    ConsoleSwap swap(RunnerConsole, &console);
+    EXPECT_EQ(KAVO_ALLOC(0, true), nullptr);
+    EXPECT_EQ(Mem_AllocAligned(0, 64, __FILE__, __LINE__, true), nullptr);
+    EXPECT_FALSE(Error_Happened());
+    EXPECT_STREQ(Error_GetLastText(), "");
+    EXPECT_EQ(console.text, "");
+}
+
+TEST_F(MemoryManagerTest, FreshChunkHandsOutItsHighestElementFilledWith0x78)
+{
+    // Drain the pool so that the next request makes a new chunk.
+    std::vector<void*> drained;
+    for (int32_t left = g_Bucket16384.FreeCount(); left > 0; --left)
+        drained.push_back(KAVO_ALLOC(16384, false));
+    ASSERT_EQ(g_Bucket16384.FreeCount(), 0);
+
+    auto* first = static_cast<unsigned char*>(KAVO_ALLOC(16384, false));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(g_Bucket16384.FreeCount(), static_cast<int32_t>(CBucket16384::kElementsPerChunk) - 1);
+    EXPECT_TRUE(AllBytesAre(first, 8, 16384, 0x78));
+    auto* second = static_cast<unsigned char*>(KAVO_ALLOC(16384, false));
+    EXPECT_EQ(second, first - 16384);
+
+    Mem_Free(second);
+    Mem_Free(first);
+    for (void* block : drained)
+        Mem_Free(block);
+}
+
+TEST_F(MemoryManagerTest, ZeroFillClearsReusedMemory)
+{
+    for (size_t size : {size_t{8}, size_t{100}, size_t{512}, size_t{2000}, size_t{16384}}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        void* dirty = KAVO_ALLOC(size, false);
+        ASSERT_NE(dirty, nullptr);
+        std::memset(dirty, 0xAB, size);
+        Mem_Free(dirty);
+        // Pools are LIFO, so a pool request gets the dirty element back.
+        void* clean = KAVO_ALLOC(size, true);
+        ASSERT_NE(clean, nullptr);
+        EXPECT_TRUE(AllBytesAre(clean, 0, size, 0));
+        Mem_Free(clean);
+    }
+}
+
+TEST_F(MemoryManagerTest, HeapBytesFallBackAfterFreeWhilePeakStays)
+{
+    const int64_t before = Mem_HeapBytes();
+    void* a = KAVO_ALLOC(100000, false);
+    void* b = KAVO_ALLOC(3000, false);
+    EXPECT_EQ(Mem_HeapBytes(), before + 103000);
+    const int64_t peak = PeakBytes();
+    EXPECT_GE(peak, before + 103000);
+    Mem_Free(a);
+    Mem_Free(b);
+    EXPECT_EQ(Mem_HeapBytes(), before);
+    EXPECT_EQ(PeakBytes(), peak);
+}
+
+// Runs in a fresh process, where nothing has enabled the pools yet.
+TEST(MemoryManagerStartupTest, BlockFromBeforeEnablingIsFreedAfterwards)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            void* early = KAVO_ALLOC(8, false);
+            const bool earlyOnHeap = Mem_IsHeapBlock(early) && WordBefore(early, 24) == 8;
+            Mem_EnablePools();
+            const int32_t pooledBefore = g_Bucket8.UsedCount();
+            void* late = KAVO_ALLOC(8, false);
+            const bool latePooled = !Mem_IsHeapBlock(late) && g_Bucket8.UsedCount() == pooledBefore + 1;
+            const int64_t heapBefore = Mem_HeapBytes();
+            Mem_Free(early);
+            const bool earlyReleased = Mem_HeapBytes() == heapBefore - 8 && g_Bucket8.UsedCount() == pooledBefore + 1;
+            Mem_Free(late);
+            std::exit(earlyOnHeap && latePooled && earlyReleased ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(MemoryManagerTest, FreeTracesEveryChunkThroughAGrowingTable)
+{
+    // 16 chunks of the 16,384-byte pool outgrow the table's first 16 entries.
+    const size_t count = CBucket16384::kElementsPerChunk * 17;
+    std::vector<void*> blocks;
+    for (size_t i = 0; i < count; ++i)
+        blocks.push_back(KAVO_ALLOC(16384, false));
+    const int32_t freeBefore = g_Bucket16384.FreeCount();
+    const int64_t heapBefore = Mem_HeapBytes();
+    // Free in scattered order so that lookups hit every part of the table.
+    std::shuffle(blocks.begin(), blocks.end(), std::mt19937(7));
+    for (void* block : blocks)
+        Mem_Free(block);
+    EXPECT_EQ(g_Bucket16384.FreeCount(), freeBefore + static_cast<int32_t>(count));
+    EXPECT_EQ(Mem_HeapBytes(), heapBefore);
+    g_Bucket16384.CheckFreeList();
+}
+
+TEST_F(MemoryManagerTest, FreeAcceptsBlocksFromTheCHeap)
+{
+    const int64_t before = Mem_HeapBytes();
+    void* foreign = std::malloc(200);
+    ASSERT_NE(foreign, nullptr);
+    std::memset(foreign, 0, 200);
+    Mem_Free(foreign);
+    Mem_Free(nullptr);
+    EXPECT_EQ(Mem_HeapBytes(), before);
+}
+
+// --- Reallocation -----------------------------------------------------------------
+
+TEST_F(MemoryManagerTest, ReallocWithinTheSameElementKeepsTheBlock)
+{
+    void* block = KAVO_ALLOC(10, false);
+    EXPECT_EQ(Mem_Realloc(block, 16, __FILE__, __LINE__), block);
+    Mem_Free(block);
+}
+
+TEST_F(MemoryManagerTest, ReallocCopiesTheOldBytesAndZeroFillsTheRest)
+{
+    struct Case {
+        size_t from;
+        size_t to;
+        size_t kept; // bytes that must survive
+    };
+    const Case cases[] = {
+        {10, 12, 10},      // pool element to a new element of the same pool
+        {100, 300, 100},   // pool to pool
+        {1000, 3000, 1000}, // heap to heap, growing
+        {3000, 1000, 1000}, // heap to heap, shrinking
+        {600, 16384, 600},  // heap to pool
+        {16384, 700, 700},  // pool to heap
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        auto* block = static_cast<unsigned char*>(KAVO_ALLOC(c.from, true));
+        for (size_t i = 0; i < c.from; ++i)
+            block[i] = static_cast<unsigned char>(i * 7 + 1);
+        const int64_t heapBefore = BlockHeapBytes();
+        auto* moved = static_cast<unsigned char*>(Mem_Realloc(block, c.to, __FILE__, __LINE__));
+        ASSERT_NE(moved, nullptr);
+        EXPECT_NE(moved, block);
+        bool same = true;
+        for (size_t i = 0; i < c.kept; ++i)
+            same = same && moved[i] == static_cast<unsigned char>(i * 7 + 1);
+        EXPECT_TRUE(same);
+        if (c.to > c.from && Mem_IsHeapBlock(moved)) {
+            EXPECT_TRUE(AllBytesAre(moved, c.from, c.to, 0));
+        }
+        const int64_t heapDelta = (Mem_IsHeapBlock(moved) ? static_cast<int64_t>(c.to) : 0) -
+                                  (c.from > 512 && c.from != 16384 ? static_cast<int64_t>(c.from) : 0);
+        EXPECT_EQ(BlockHeapBytes(), heapBefore + heapDelta);
+        Mem_Free(moved);
+    }
+}
+
+TEST_F(MemoryManagerTest, ReallocToZeroFreesAndFromNullAllocatesZeroFilled)
+{
+    const int64_t before = Mem_HeapBytes();
+    void* block = Mem_Realloc(nullptr, 700, __FILE__, __LINE__);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(Mem_IsHeapBlock(block));
+    EXPECT_TRUE(AllBytesAre(block, 0, 700, 0));
+    EXPECT_EQ(Mem_HeapBytes(), before + 700);
+    EXPECT_EQ(Mem_Realloc(block, 0, __FILE__, __LINE__), nullptr);
+    EXPECT_EQ(Mem_HeapBytes(), before);
+
+    const int32_t used = g_Bucket64.UsedCount();
+    void* pooled = KAVO_ALLOC(40, false);
+    EXPECT_EQ(Mem_Realloc(pooled, 0, __FILE__, __LINE__), nullptr);
+    EXPECT_EQ(g_Bucket64.UsedCount(), used);
+}
+
+TEST_F(MemoryManagerTest, ReallocInPlaceStoresTheNewBlock)
+{
+    char* text = Mem_StrDup("abc");
+    ASSERT_NE(text, nullptr);
+    char* const old = text;
+    Mem_ReallocInPlace(text, 1000, __FILE__, __LINE__);
+    EXPECT_NE(text, old);
+    EXPECT_STREQ(text, "abc");
+    Mem_Free(text);
+}
+
+TEST_F(MemoryManagerTest, ReallocOfAnAlignedBlockKeepsItsBytes)
+{
+    auto* block = static_cast<unsigned char*>(Mem_AllocAligned(1000, 256, __FILE__, __LINE__, false));
+    ASSERT_NE(block, nullptr);
+    for (size_t i = 0; i < 1000; ++i)
+        block[i] = static_cast<unsigned char>(i);
+    auto* moved = static_cast<unsigned char*>(Mem_Realloc(block, 2000, __FILE__, __LINE__));
+    ASSERT_NE(moved, nullptr);
+    bool same = true;
+    for (size_t i = 0; i < 1000; ++i)
+        same = same && moved[i] == static_cast<unsigned char>(i);
+    EXPECT_TRUE(same);
+    Mem_Free(moved);
+}
+
+TEST(MemoryManagerDeathTest, ReallocOfAForeignAddressStopsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    StderrConsole console;
+    EXPECT_DEATH(
+        {
+            ConsoleSwap swap(DebugConsole, &console);
+            alignas(16) unsigned char stranger[64] = {};
+            Mem_Realloc(stranger + 32, 100, __FILE__, __LINE__);
+        },
+        "Why are we reallocing a block that we didn't alloc\\?!");
+}
+
+// --- Aligned blocks ------------------------------------------------------------------
+
+TEST_F(MemoryManagerTest, AlignedBlocksAreAlignedZeroedAndFreed)
+{
+    struct Case {
+        size_t size;
+        size_t alignment;
+        bool heap;
+    };
+    const Case cases[] = {
+        {100, 128, false}, {300, 64, false}, {1000, 128, true}, {5000, 4096, true}, {16, 16, false}, {700, 8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " aligned to " + std::to_string(c.alignment));
+        const int64_t before = BlockHeapBytes();
+        auto* block = static_cast<unsigned char*>(Mem_AllocAligned(c.size, c.alignment, __FILE__, __LINE__, true));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % c.alignment, 0u);
+        EXPECT_TRUE(AllBytesAre(block, 0, c.size, 0));
+        EXPECT_EQ(Mem_IsHeapBlock(block), c.heap);
+        if (c.heap) {
+            EXPECT_EQ(BlockHeapBytes(), before + static_cast<int64_t>(c.size + c.alignment - 1));
+            if (WordBefore(block, 8) == 0x1234ABCDu) {
+                const uint32_t flagged = WordBefore(block, 4);
+                EXPECT_NE(flagged & 0x80000000u, 0u);
+                EXPECT_GE(flagged & 0x7FFFFFFFu, 16u);
+                EXPECT_EQ((flagged & 0x7FFFFFFFu) % 16, 0u);
+            } else {
+                EXPECT_EQ(WordBefore(block, 20), 0xDEADC0DEu);
+                EXPECT_EQ(WordBefore(block, 16), 0xBAADB00Bu);
+            }
+        }
+        Mem_Free(block);
+        EXPECT_EQ(BlockHeapBytes(), before);
+    }
+}
+
+// --- Specific pools -------------------------------------------------------------------
+
+TEST_F(MemoryManagerTest, SpecificPoolsHandOutAlignedBlocksAndRefuseStrangers)
+{
+    const int32_t freeBefore = g_VMStackBucket.FreeCount();
+    auto* stack = static_cast<unsigned char*>(g_VMStackBucket.Alloc(true));
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(stack) % 32768, 0u);
+    EXPECT_TRUE(AllBytesAre(stack, 0, 32768, 0));
+    // An empty pool makes a chunk of 31 blocks and hands out one of them.
+    EXPECT_EQ(g_VMStackBucket.FreeCount(), freeBefore == 0 ? 30 : freeBefore - 1);
+    const int64_t poolBytesHeld = Mem_BucketPoolBytes();
+
+    void* stranger = KAVO_ALLOC(32768, false);
+    EXPECT_FALSE(g_VMStackBucket.Free(stranger));
+    Mem_Free(stranger);
+    EXPECT_TRUE(g_VMStackBucket.Free(stack));
+    EXPECT_EQ(Mem_BucketPoolBytes(), poolBytesHeld + 32768);
+    g_VMStackBucket.CheckFreeList();
+
+    auto* cell = static_cast<unsigned char*>(g_ValueCellBucket.Alloc(false));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(cell) % 16, 0u);
+    EXPECT_FALSE(Mem_IsHeapBlock(cell));
+    const int32_t freeCells = g_ValueCellBucket.FreeCount();
+    EXPECT_TRUE(g_ValueCellBucket.Free(cell));
+    EXPECT_EQ(g_ValueCellBucket.FreeCount(), freeCells + 1);
+}
+
+TEST(MemoryManagerDeathTest, StrayFreeElementStopsTheProcess)
+{
+    Mem_EnablePools();
+    EXPECT_DEATH(
+        {
+            static unsigned char stray[64];
+            void* element = KAVO_ALLOC(8, false);
+            Mem_Free(element);
+            // The freed element is on top of the free list; its link now leads astray.
+            ASAN_UNPOISON_MEMORY_REGION(element, 8);
+            void* link = stray;
+            std::memcpy(element, &link, sizeof link);
+            g_Bucket8.CheckFreeList();
+        },
+        "");
+}
+
+TEST(MemoryManagerDeathTest, SanitizerSeesUseAfterFreeInsideAPool)
+{
+    if (!kSanitized)
+        GTEST_SKIP() << "free pool elements are poisoned only in sanitizer builds";
+    Mem_EnablePools();
+    EXPECT_DEATH(
+        {
+            auto* element = static_cast<volatile unsigned char*>(KAVO_ALLOC(24, false));
+            Mem_Free(const_cast<unsigned char*>(element));
+            element[12] = 1;
+        },
+        "use-after-poison");
+}
+
+// --- Totals and reports -------------------------------------------------------------------
+
+struct Reported {
+    std::vector<std::pair<std::string, int64_t>> values;
+};
+
+void RecordValue(void* userData, const char* name, int64_t value)
+{
+    static_cast<Reported*>(userData)->values.emplace_back(name, value);
+}
+
+TEST_F(MemoryManagerTest, ReportStatsCallsBackAndPrintsEachNonZeroTotal)
+{
+    // Leave something waiting in a pool so that the free total is non-zero.
+    Mem_Free(KAVO_ALLOC(24, false));
+    Reported reported;
+    reported.values.reserve(8);
+    CapturingConsole console;
+    console.text.reserve(1024);
+    {
+        ConsoleSwap swap(RunnerConsole, &console);
+        Mem_ReportStats(RecordValue, &reported, false);
+    }
+    ASSERT_EQ(reported.values.size(), 3u);
+    EXPECT_EQ(reported.values[0].first, "totalUsed");
+    EXPECT_EQ(reported.values[1].first, "free");
+    EXPECT_EQ(reported.values[2].first, "peakUsage");
+    EXPECT_GT(reported.values[0].second, 0);
+    EXPECT_GT(reported.values[1].second, 0);
+    EXPECT_EQ(reported.values[2].second, PeakBytes());
+
+    const char* labels[] = {"Total memory used", "Free memory", "Peak memory used"};
+    size_t lineStart = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        const size_t lineEnd = console.text.find('\n', lineStart);
+        ASSERT_NE(lineEnd, std::string::npos) << console.text;
+        const std::string line = console.text.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        char label[64] = {};
+        long long value = 0;
+        unsigned long long hex = 0;
+        char megabytes[64] = {};
+        int hexStart = 0;
+        int hexEnd = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%63[A-Za-z ] = %lld (0x%n%llx%n) bytes %63[0-9.]MB", label, &value,
+                              &hexStart, &hex, &hexEnd, megabytes),
+                  4)
+            << line;
+        EXPECT_EQ(std::string(label), std::string(labels[i]) + " ");
+        EXPECT_EQ(value, reported.values[i].second);
+        EXPECT_EQ(hex, static_cast<unsigned long long>(value));
+        EXPECT_GE(hexEnd - hexStart, 8) << line;
+        char expectedMegabytes[64];
+        std::snprintf(expectedMegabytes, sizeof expectedMegabytes, "%.2f",
+                      static_cast<double>(static_cast<float>(value) * (1.0f / 1024.0f) * (1.0f / 1024.0f)));
+        EXPECT_STREQ(megabytes, expectedMegabytes);
+        EXPECT_TRUE(line.size() > 2 && line.compare(line.size() - 2, 2, "MB") == 0) << line;
+    }
+    EXPECT_EQ(lineStart, console.text.size());
+
+    CapturingConsole quietConsole;
+    ConsoleSwap swap(RunnerConsole, &quietConsole);
+    Mem_ReportStats(nullptr, nullptr, true);
+    EXPECT_EQ(quietConsole.text, "");
+}
+
+TEST_F(MemoryManagerTest, TotalsCountPoolFreeBytesAsFree)
+{
+    int64_t used = 0;
+    int64_t free = 0;
+    Mem_GetTotals(&used, &free, nullptr);
+    EXPECT_GT(used, 0);
+    EXPECT_GE(free, Mem_BucketPoolBytes());
+
+    static int64_t cachedCells = 0;
+    cachedCells = 1000;
+    Mem_SetCellCacheCounter([] { return cachedCells; });
+    int64_t freeWithCache = 0;
+    Mem_GetTotals(nullptr, &freeWithCache, nullptr);
+    Mem_SetCellCacheCounter(nullptr);
+    EXPECT_EQ(freeWithCache - free, 16000);
+}
+
+TEST_F(MemoryManagerTest, FailedRequestPrintsTotalsAndReportsTheSize)
+{
+    struct Case {
+        size_t size;
+        bool needsRealHeap; // sanitizer allocators stop on absurd sizes
+    };
+    const Case cases[] = {{SIZE_MAX - 8, false}, {size_t{1} << 62, true}};
+    for (const Case& c : cases) {
+        if (c.needsRealHeap && kSanitized)
+            continue;
+        SCOPED_TRACE("size " + std::to_string(c.size));
+        Error_ClearLast();
+        CapturingConsole console;
+        console.text.reserve(1024);
+        {
+            ConsoleSwap swap(RunnerConsole, &console);
+            EXPECT_EQ(KAVO_ALLOC(c.size, false), nullptr);
+        }
+        const std::string expected =
+            "Memory allocation failed: Attempting to allocate " + std::to_string(c.size) + " bytes\n";
+        EXPECT_EQ(Error_GetLastText(), expected);
+        EXPECT_NE(console.text.find("Total memory used = "), std::string::npos) << console.text;
+        EXPECT_NE(console.text.find("Peak memory used = "), std::string::npos) << console.text;
+        EXPECT_NE(console.text.find(expected), std::string::npos) << console.text;
+    }
+}
+
+// --- Thin entries ---------------------------------------------------------------------------
+
+TEST_F(MemoryManagerTest, ThinEntriesBehaveAsTheirCoreCalls)
+{
+    auto* zeroed = static_cast<unsigned char*>(Mem_Calloc(30, 40));
+    ASSERT_NE(zeroed, nullptr);
+    EXPECT_TRUE(AllBytesAre(zeroed, 0, 1200, 0));
+    EXPECT_EQ(Mem_Calloc(SIZE_MAX / 2, 4), nullptr);
+    char* copy = Mem_StrDup("memory");
+    EXPECT_STREQ(copy, "memory");
+    void* grown = Mem_ReallocPlain(Mem_Malloc(20), 2000);
+    EXPECT_TRUE(Mem_IsHeapBlock(grown));
+    const int64_t before = Mem_HeapBytes();
+    Mem_FreeAlias1(zeroed);
+    Mem_FreeAlias2(copy);
+    Mem_FreeJson(grown);
+    EXPECT_EQ(Mem_HeapBytes(), before - 1200 - 2000);
+}
+
+TEST_F(MemoryManagerTest, OperatorNewUsesThePoolsAndZeroFills)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "sanitizer builds keep the run-time library's operator new";
+    const int32_t used = g_Bucket32.UsedCount();
+    auto* pair = new std::array<uint64_t, 4>;
+    EXPECT_EQ(g_Bucket32.UsedCount(), used + 1);
+    EXPECT_TRUE(AllBytesAre(pair->data(), 0, sizeof *pair, 0));
+    delete pair;
+    EXPECT_EQ(g_Bucket32.UsedCount(), used);
+
+    struct alignas(256) Wide {
+        unsigned char bytes[600];
+    };
+    auto* wide = new Wide;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % 256, 0u);
+    EXPECT_TRUE(Mem_IsHeapBlock(wide));
+    delete wide;
+}
+
+// --- Threads ---------------------------------------------------------------------------------
+
+TEST_F(MemoryManagerTest, ThreadsAllocateReallocAndFreeEachOthersBlocks)
+{
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 20000;
+    constexpr size_t kSlots = 64;
+    const size_t sizes[] = {1, 8, 12, 16, 30, 64, 100, 200, 400, 512, 513, 1000, 4000, 16383, 16384, 20000};
+
+    const int64_t heapBefore = BlockHeapBytes();
+    std::mutex exchangeLock;
+    std::vector<std::pair<unsigned char*, size_t>> exchange;
+    std::atomic<int> corrupted{0};
+
+    auto fill = [](unsigned char* block, size_t size, unsigned char tag) { std::memset(block, tag, std::min<size_t>(size, 64)); };
+    auto intact = [](const unsigned char* block, size_t size, unsigned char tag) {
+        return AllBytesAre(block, 0, std::min<size_t>(size, 64), tag);
+    };
+
+    auto worker = [&](int id) {
+        std::mt19937 random(static_cast<unsigned>(id) * 977u + 1u);
+        std::vector<std::pair<unsigned char*, size_t>> slots(kSlots, {nullptr, 0});
+        const auto tagOf = [](const unsigned char* block) { return static_cast<unsigned char>(reinterpret_cast<uintptr_t>(block) >> 4); };
+        for (int round = 0; round < kRounds; ++round) {
+            auto& [block, size] = slots[random() % kSlots];
+            if (block != nullptr) {
+                if (!intact(block, size, tagOf(block)))
+                    corrupted.fetch_add(1);
+                const unsigned action = random() % 4;
+                if (action == 0) {
+                    // Hand the block to whichever thread looks next.
+                    std::lock_guard<std::mutex> hold(exchangeLock);
+                    exchange.emplace_back(block, size);
+                } else if (action == 1) {
+                    const size_t grown = sizes[random() % std::size(sizes)];
+                    auto* moved = static_cast<unsigned char*>(Mem_Realloc(block, grown, __FILE__, __LINE__));
+                    if (moved == nullptr || !intact(moved, std::min(size, grown), tagOf(block)))
+                        corrupted.fetch_add(1);
+                    if (moved == nullptr)
+                        Mem_Free(block);
+                    else
+                        fill(moved, grown, tagOf(moved));
+                    block = moved;
+                    size = grown;
+                    continue;
+                } else {
+                    Mem_Free(block);
+                }
+                block = nullptr;
+            }
+            {
+                std::lock_guard<std::mutex> hold(exchangeLock);
+                if (!exchange.empty()) {
+                    auto [foreign, foreignSize] = exchange.back();
+                    exchange.pop_back();
+                    if (!intact(foreign, foreignSize, tagOf(foreign)))
+                        corrupted.fetch_add(1);
+                    Mem_Free(foreign);
+                }
+            }
+            size = sizes[random() % std::size(sizes)];
+            block = static_cast<unsigned char*>(KAVO_ALLOC(size, false));
+            if (block == nullptr) {
+                corrupted.fetch_add(1);
+                continue;
+            }
+            fill(block, size, tagOf(block));
+        }
+        for (auto& [block, size] : slots) {
+            if (block != nullptr && !intact(block, size, tagOf(block)))
+                corrupted.fetch_add(1);
+            Mem_Free(block);
+        }
+    };
+
+    std::vector<std::thread> threads;
+    for (int id = 0; id < kThreads; ++id)
+        threads.emplace_back(worker, id);
+    for (auto& thread : threads)
+        thread.join();
+    for (auto& [block, size] : exchange)
+        Mem_Free(block);
+    exchange.clear();
+    exchange.shrink_to_fit();
+
+    EXPECT_EQ(corrupted.load(), 0);
+    EXPECT_EQ(BlockHeapBytes(), heapBefore);
+    for (int i = 0; i < kGeneralBucketCount; ++i)
+        Bucket_General(i)->CheckFreeList();
+}
+
+} // namespace
