@@ -12,5 +12,3 @@ void GC_Collect(int32_t depth);
 void GC_CollectAll();
 void GC_ReleaseRoots();
 void GC_Reset();
-// How many collections the runner asked for since the last reset.
-int64_t GC_CollectionsRequested();

@@ -1,10 +1,10 @@
 #include "engine/runner/game_header.h"
 #include "engine/runner/room_transitions.h"
 #include "engine/runner/step.h"
-#include "engine/runtime/gc.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,8 +28,6 @@ protected:
         g_StopAt.clear();
         Step_Reset();
         RoomTransitions_Reset();
-        GC_Reset();
-        g_GCEnabled = true;
         Run_SetPhaseObserver(Record);
     }
     void TearDown() override
@@ -62,7 +60,6 @@ TEST_F(StepTest, PhasesRunInTheirFixedOrder)
 {
     DoAStep();
     EXPECT_EQ(Phases(), kFullStep);
-    EXPECT_EQ(GC_CollectionsRequested(), 1);
     EXPECT_EQ(g_StepCounter, 1);
 }
 
@@ -101,7 +98,7 @@ TEST_F(StepTest, ARoomChangeStopsTheStepAtTheNextFlush)
         EXPECT_EQ(phases.back(), c.lastPhase) << c.stopAt;
         EXPECT_EQ(g_Seen.back(), std::string(c.lastPhase) == "Particles" ? "Particles" : "UpdateActiveLists")
             << c.stopAt;
-        EXPECT_EQ(GC_CollectionsRequested(), 0) << "no collection after " << c.stopAt;
+        EXPECT_EQ(std::count(phases.begin(), phases.end(), "GarbageCollector"), 0) << "no collection after " << c.stopAt;
         EXPECT_EQ(g_StepCounter, 0) << "no drawing after " << c.stopAt;
     }
 }
@@ -112,7 +109,6 @@ TEST_F(StepTest, ARoomChangeWhileDrawingSkipsTheCollection)
     DoAStep();
     const std::vector<std::string> phases = Phases();
     EXPECT_EQ(phases.back(), "Scroll");
-    EXPECT_EQ(GC_CollectionsRequested(), 0);
 }
 
 TEST_F(StepTest, FrozenWhileInactiveStillReadsInput)
