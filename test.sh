@@ -1,12 +1,58 @@
 #!/usr/bin/env bash
 # Builds KAVO with its tests and benchmarks and runs every test (headless, on
 # SDL's offscreen video driver and the dummy audio driver).
-#   ./test.sh [ctest options]
+#   ./test.sh              every test
+#   ./test.sh --sanitize   the engine's tests built with AddressSanitizer and
+#                          UndefinedBehaviorSanitizer (in build-asan/)
+#   ./test.sh --torture    the engine's tests with the collector's torture mode
+#   ./test.sh --all        all three, as CI runs them
+# Further arguments go to ctest.
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
 
-kavo_install_packages
-kavo_configure
-kavo_build
+mode="plain"
+case "${1:-}" in
+  --sanitize|--torture|--all) mode="${1#--}"; shift ;;
+esac
+
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-ctest --test-dir "$KAVO_BUILD_DIR" --output-on-failure -j "$(nproc)" "$@"
+# The engine's own tests (label "engine"): what the sanitizer and torture runs cover.
+
+ENGINE_FILTER='-L engine'
+
+kavo_install_packages
+
+run_plain() {
+  kavo_configure
+  kavo_build
+  ctest --test-dir "$KAVO_BUILD_DIR" --output-on-failure -j "$(nproc)" "$@"
+}
+
+run_sanitize() {
+  local dir="$KAVO_ROOT/build-asan"
+  cmake -S "$KAVO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVO_SANITIZE=ON \
+        -DKAVO_BENCH=OFF >/dev/null
+  ninja -C "$dir"
+  # Mesa and SDL keep allocations until exit; leak checks would only report theirs.
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" $ENGINE_FILTER "$@"
+}
+
+run_torture() {
+  kavo_configure
+  kavo_build
+  KAVO_GC_TORTURE=1 ctest --test-dir "$KAVO_BUILD_DIR" --output-on-failure -j "$(nproc)" $ENGINE_FILTER "$@"
+}
+
+case "$mode" in
+  plain) run_plain "$@" ;;
+  sanitize) run_sanitize "$@" ;;
+  torture) run_torture "$@" ;;
+  all)
+    run_plain "$@"
+    echo "== engine tests with sanitizers =="
+    run_sanitize "$@"
+    echo "== engine tests under the collector's torture mode =="
+    run_torture "$@"
+    ;;
+esac

@@ -94,8 +94,16 @@ void CrashInScript(const char* folder)
     raise(SIGSEGV);
 }
 
+// Sanitizer builds keep their own fatal-signal handlers and install none.
+#if defined(KAVO_SANITIZE)
+#define SKIP_UNDER_SANITIZERS() GTEST_SKIP() << "sanitizer builds install no crash handler"
+#else
+#define SKIP_UNDER_SANITIZERS() (void)0
+#endif
+
 TEST(CrashReportDeathTest, PrintsTheScriptStackAndWritesAReport)
 {
+    SKIP_UNDER_SANITIZERS();
     GTEST_FLAG_SET(death_test_style, "fast");
     TempFolder dumps;
     const std::string folder = dumps.Path() + "/dumps";
@@ -117,6 +125,7 @@ TEST(CrashReportDeathTest, PrintsTheScriptStackAndWritesAReport)
 
 TEST(CrashReportDeathTest, WithoutAFolderNoReportIsWritten)
 {
+    SKIP_UNDER_SANITIZERS();
     GTEST_FLAG_SET(death_test_style, "fast");
     Host_ResetCachedPaths();
     EXPECT_EXIT(CrashInScript(""), testing::ExitedWithCode(1), "No folder for the crash report");

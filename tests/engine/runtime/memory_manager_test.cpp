@@ -590,6 +590,8 @@ TEST_F(MemoryManagerTest, FailedRequestPrintsTotalsAndReportsTheSize)
         bool needsRealHeap; // sanitizer allocators stop on absurd sizes
     };
     const Case cases[] = {{SIZE_MAX - 8, false}, {size_t{1} << 62, true}};
+    // One live heap block, so that the peak is not zero and is printed.
+    void* live = KAVO_ALLOC(4096, false);
     for (const Case& c : cases) {
         if (c.needsRealHeap && kSanitized)
             continue;
@@ -608,6 +610,7 @@ TEST_F(MemoryManagerTest, FailedRequestPrintsTotalsAndReportsTheSize)
         EXPECT_NE(console.text.find("Peak memory used = "), std::string::npos) << console.text;
         EXPECT_NE(console.text.find(expected), std::string::npos) << console.text;
     }
+    Mem_Free(live);
 }
 
 // --- Thin entries ---------------------------------------------------------------------------
