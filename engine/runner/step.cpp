@@ -17,14 +17,13 @@
 #include "engine/sequences/sequences.h"
 #include "engine/sprites/particles.h"
 
-#include <algorithm>
 
 int64_t g_DeltaTime = 0;
 int32_t g_StepCounter = 0;
-std::vector<CInstance*> g_ActivationChanges;
-std::vector<CInstance*> g_ObjectChanges;
-std::vector<CInstance*> g_DepthChanges;
-std::vector<int32_t> g_ParticleDepthChanges;
+PtrList<CInstance*> g_ActivationChanges;
+PtrList<CInstance*> g_ObjectChanges;
+PtrList<CInstance*> g_DepthChanges;
+PtrList<int32_t> g_ParticleDepthChanges;
 
 namespace {
 constexpr uint32_t kGarbageCollectorColour = 0xFFFF0000;
@@ -179,28 +178,25 @@ void Run_Update()
 int64_t UpdateActiveLists()
 {
     Observe("UpdateActiveLists");
-    if (!g_ActivationChanges.empty()) {
+    if (g_ActivationChanges.Count() > 0) {
         if (g_CurrentRoom != nullptr)
             g_CurrentRoom->ApplyActivationChanges();
-        g_ActivationChanges.clear();
+        g_ActivationChanges.Clear();
     }
     // Moving instances between object lists and layers needs objects and
     // layers; until they exist the queued changes have nowhere to go.
-    g_ObjectChanges.clear();
-    g_DepthChanges.clear();
-    g_ParticleDepthChanges.clear();
+    g_ObjectChanges.Clear();
+    g_DepthChanges.Clear();
+    g_ParticleDepthChanges.Clear();
     Audio_FlushPendingChanges();
     return 0;
 }
 
 void Instance_RemoveFromPendingLists(CInstance* instance)
 {
-    auto remove = [instance](std::vector<CInstance*>& list) {
-        list.erase(std::remove(list.begin(), list.end(), instance), list.end());
-    };
-    remove(g_ActivationChanges);
-    remove(g_ObjectChanges);
-    remove(g_DepthChanges);
+    g_ActivationChanges.Remove(instance);
+    g_ObjectChanges.Remove(instance);
+    g_DepthChanges.Remove(instance);
 }
 
 void Run_StepBeginPhase(void*)
@@ -287,10 +283,10 @@ void Step_Reset()
 {
     g_DeltaTime = 0;
     g_StepCounter = 0;
-    g_ActivationChanges.clear();
-    g_ObjectChanges.clear();
-    g_DepthChanges.clear();
-    g_ParticleDepthChanges.clear();
+    g_ActivationChanges.Clear();
+    g_ObjectChanges.Clear();
+    g_DepthChanges.Clear();
+    g_ParticleDepthChanges.Clear();
     g_FrameOverride = nullptr;
     g_RollbackFrame = -1;
     g_ConfirmedFrame = -1;

@@ -9,19 +9,20 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "engine/runtime/containers/ptr_list.h"
 
 class CInstance;
 
 extern int64_t g_DeltaTime;  // microseconds between the starts of the last two steps
 extern int32_t g_StepCounter;
 
-// Deferred changes, flushed by UpdateActiveLists. An instance is in each list
-// at most once.
-extern std::vector<CInstance*> g_ActivationChanges;
-extern std::vector<CInstance*> g_ObjectChanges;
-extern std::vector<CInstance*> g_DepthChanges;
-extern std::vector<int32_t> g_ParticleDepthChanges;
+// Deferred changes, flushed by UpdateActiveLists. Items go in with AddUnique,
+// so an instance is in each list at most once.
+extern PtrList<CInstance*> g_ActivationChanges;
+extern PtrList<CInstance*> g_ObjectChanges;
+extern PtrList<CInstance*> g_DepthChanges;
+extern PtrList<int32_t> g_ParticleDepthChanges;
 
 void DoAStep();
 void Run_Update();

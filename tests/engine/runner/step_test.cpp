@@ -142,16 +142,22 @@ TEST_F(StepTest, DestroyedInstanceLeavesEveryPendingList)
 {
     auto* a = reinterpret_cast<CInstance*>(0x1000);
     auto* b = reinterpret_cast<CInstance*>(0x2000);
-    g_ActivationChanges = {a, b};
-    g_ObjectChanges = {a};
-    g_DepthChanges = {b, a};
+    g_ActivationChanges.AddUnique(a);
+    g_ActivationChanges.AddUnique(b);
+    g_ActivationChanges.AddUnique(a);  // at most once
+    g_ObjectChanges.AddUnique(a);
+    g_DepthChanges.AddUnique(b);
+    g_DepthChanges.AddUnique(a);
+    EXPECT_EQ(g_ActivationChanges.Count(), 2);
     Instance_RemoveFromPendingLists(a);
-    EXPECT_EQ(g_ActivationChanges, std::vector<CInstance*>{b});
-    EXPECT_TRUE(g_ObjectChanges.empty());
-    EXPECT_EQ(g_DepthChanges, std::vector<CInstance*>{b});
+    ASSERT_EQ(g_ActivationChanges.Count(), 1);
+    EXPECT_EQ(g_ActivationChanges[0], b);
+    EXPECT_EQ(g_ObjectChanges.Count(), 0);
+    ASSERT_EQ(g_DepthChanges.Count(), 1);
+    EXPECT_EQ(g_DepthChanges[0], b);
     UpdateActiveLists();
-    EXPECT_TRUE(g_ActivationChanges.empty());
-    EXPECT_TRUE(g_DepthChanges.empty());
+    EXPECT_EQ(g_ActivationChanges.Count(), 0);
+    EXPECT_EQ(g_DepthChanges.Count(), 0);
 }
 
 } // namespace
