@@ -86,6 +86,7 @@ void Runner_ParseCommandLine(const char* text)
     g_Parameters.clear();
     g_CodeExecutionEnabled = true;
     g_GCEnabled = true;
+    g_GCHeadless = false;
     SleepMargin = g_Options.sleepMargin;
     if (text == nullptr) {
         ApplyOutputSinks();
@@ -160,6 +161,7 @@ void Runner_ParseCommandLine(const char* text)
             g_Options.showErrors = false;
             g_Options.minidump = true;
             g_GCEnabled = false;
+            g_GCHeadless = true;
         } else if (option == "-profiledump") {
             argument(g_Options.profileDumpFile);
             if (const char* frames = parser.Next())

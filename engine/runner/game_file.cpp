@@ -2,12 +2,16 @@
 
 #include "engine/audio/audio.h"
 #include "engine/runner/command_line.h"
+#include "engine/runner/compiled_game.h"
 #include "engine/runner/console.h"
 #include "engine/runner/frame_clock.h"
 #include "engine/runner/game_header.h"
 #include "engine/runner/host.h"
 #include "engine/runner/window.h"
+#include "engine/runtime/global_object.h"
 #include "engine/vm/runtime_error.h"
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
@@ -156,8 +160,14 @@ bool Code_Load()
 
 bool LoadGameData()
 {
+    RunnerConsole->Output("LoadGameData()\n");
     g_SilentConsole->Output("initialise everything! %p, %u\n", static_cast<const void*>(g_GameData.bytes.data()),
                             static_cast<unsigned>(g_GameData.bytes.size()));
+    // The global object and the collector's root container; the slot counts
+    // come from the compiled game's descriptor.
+    const int32_t globals = g_CompiledGame != nullptr ? g_CompiledGame->globalCount : 0;
+    const int32_t instances = g_CompiledGame != nullptr ? g_CompiledGame->instanceCount : 0;
+    GlobalObject_Create(std::max(globals, instances));
     return WalkChunks([](const std::string& tag, size_t, uint32_t size) {
         g_SilentConsole->Output("Process Chunk: %s   %u  (%4.2fMB)\n", tag.c_str(), size, size / 1048576.0);
         return true;

@@ -271,10 +271,13 @@ void DoAStep()
     if (g_OptionFreezeOnLostFocus && !Window_IsActive())
         return;
     Run_Update();
-    if (RoomChangePending())
-        return;
-    Run_DrawPhase(context);
-    Run_CollectPhase(context);
+    if (!RoomChangePending()) {
+        Run_DrawPhase(context);
+        Run_CollectPhase(context);
+    }
+    // Every store pushes its owner and pops it again: anything left on the
+    // owner stack here is a store that forgot its pop.
+    GC_CheckOwnerStackBalanced();
 }
 
 void Step_SetPreviousStepTime(int64_t microseconds) { g_PreviousStepTime = microseconds; }

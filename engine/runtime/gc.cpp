@@ -1,8 +1,298 @@
 #include "engine/runtime/gc.h"
 
-bool g_GCEnabled = true;
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 
-void GC_Collect(int32_t) {}
-void GC_CollectAll() {}
-void GC_ReleaseRoots() {}
-void GC_Reset() {}
+#include "engine/platform/timing.h"
+#include "engine/runtime/gc_generations.h"
+#include "engine/runtime/gc_mark.h"
+#include "engine/runtime/gc_object_table.h"
+#include "engine/runtime/gc_state.h"
+#include "engine/runtime/gc_stats.h"
+#include "engine/runtime/gc_sweep.h"
+#include "engine/runtime/gc_thread.h"
+#include "engine/runtime/global_object.h"
+#include "engine/runtime/object_base.h"
+#include "engine/runtime/object_prototypes.h"
+
+bool g_GCEnabled = true;
+bool g_GCHeadless = false;
+GCState g_GC;
+int32_t g_DisposeSlotId = -1;
+
+namespace {
+
+KZObjectBase* s_auxiliary[3] = {};
+bool s_collecting = false;
+int s_torture = -1;  // -1: not read from the environment yet
+
+// Mark, dispose, sweep, hand-over, promotion, compaction and statistics of
+// one step of the collection at depth.
+void GC_Run(int32_t depth, int32_t frame, bool forced)
+{
+    const int64_t start = Timing_GetMicroseconds();
+    GCPhaseTimes& times = GCStats_Step();
+    const int32_t liveAtStart = g_GCObjectTable.count;
+    GCMark_PrepareBitmap(g_GC.state == 0);
+    if (g_GC.state == 0) {
+        if (depth > 4)
+            return;
+        ++g_GC.collectionNumber;
+        g_GC.depth = depth;
+        g_GCGenerations[depth].traversalTime = 0;
+        int32_t low = INT_MAX;
+        int32_t high = -1;
+        for (int32_t g = 0; g <= depth; ++g) {
+            low = std::min(low, g_GCGenerations[g].lowIndex);
+            high = std::max(high, g_GCGenerations[g].highIndex);
+        }
+        g_GC.low = high < 0 ? 0 : low;
+        g_GC.high = high + 1;
+        GCMark_ResetWorkList();
+        g_GC.state = 1;
+        g_GC.touched = 0;
+        g_GC.markDepth = depth;
+        ObjectHashSet_ForEach(&g_GCGenerations[depth].remembered,
+                              [](void* key) { GCMark_QueueRoot(static_cast<KZObjectBase*>(key)); });
+    }
+    GCGeneration& generation = g_GCGenerations[g_GC.depth];
+    generation.scratchRoots.count = 0;
+    if (g_GC.roomCurrent) {
+        for (KZObjectBase* instance : s_auxiliary) {
+            if (instance != nullptr)
+                GCPtrList_Append(&generation.scratchRoots, instance);
+        }
+    }
+    for (int32_t i = 0; i < generation.scratchRoots.count; ++i)
+        GCMark_QueueRoot(generation.scratchRoots.items[i]);
+    const int64_t deadline = Timing_GetMicroseconds() + g_GC.budgetUs;
+
+    if (g_GC.prevLiveCount != -1) {
+        const int32_t growth = std::max(0, liveAtStart - g_GC.prevLiveCount);
+        g_GC.minWorkAverage = 0.02f * 3.0f * static_cast<float>(growth) + 0.98f * g_GC.minWorkAverage;
+    }
+    g_GC.minWork = static_cast<int32_t>(g_GC.minWorkAverage);
+    g_GC.prevLiveCount = liveAtStart;
+
+    const bool marked = GCMark_Run(forced, g_GC.minWork, deadline);
+    int64_t now = Timing_GetMicroseconds();
+    times.markUs += now - start;
+    if (!marked) {
+        generation.traversalTime += now - start;
+        return;
+    }
+
+    const bool threadInUse = GC_ThreadRunning();
+    if (threadInUse) {
+        if (GCThread_Busy()) {
+            if (!forced) {
+                generation.traversalTime += Timing_GetMicroseconds() - start;
+                return;
+            }
+            GCThread_Wait();
+        }
+        GCThread_Merge();
+    }
+    g_GC.multithreadedSweep = g_GC.multithreaded && threadInUse;
+    g_GC.markDepth = 5;
+
+    int64_t phase = Timing_GetMicroseconds();
+    const int32_t disposed = GCSweep_DisposePass();
+    now = Timing_GetMicroseconds();
+    times.disposeUs += now - phase;
+    if (disposed > 0) {
+        g_GC.state = 2;
+        g_GC.low = g_GC.high = 0;
+        generation.traversalTime += now - start;
+        return;
+    }
+
+    phase = now;
+    const int32_t freed = GCSweep_Sweep(liveAtStart);
+    times.freed += freed;
+    if (g_GC.multithreadedSweep && GCThread_HandOver() == 0)
+        GCThread_ClearWorkTime();
+    now = Timing_GetMicroseconds();
+    times.sweepUs += now - phase;
+
+    phase = now;
+    GCGenerations_PromoteRemembered(g_GC.depth);
+    now = Timing_GetMicroseconds();
+    times.promoteUs += now - phase;
+
+    phase = now;
+    if (GCSweep_ShouldCompact(liveAtStart))
+        GCSweep_Compact();
+    now = Timing_GetMicroseconds();
+    times.compactUs += now - phase;
+
+    GCGenerations_RecordCollection(g_GC.depth, frame, g_GC.touched, now - start);
+    g_GC.state = 0;
+    g_GC.low = g_GC.high = 0;
+    g_GC.statsValid = true;
+}
+
+void CollectStep(int32_t n)
+{
+    g_GC.statsValid = false;
+    if (!g_GCEnabled && !g_GC.requested)
+        return;
+    bool forced = false;
+    if (g_GC.requested || n >= 0) {
+        forced = true;
+        if (g_GC.state == 1) {
+            g_GC.state = 0;
+            g_GC.markDepth = 5;
+            g_GC.low = g_GC.high = 0;
+        }
+    }
+    g_GC.requested = false;
+    int32_t depth = g_GC.nextDepth;
+    if (g_GC.state == 0) {
+        depth = n >= 0 ? n : g_GC.nextDepth;
+        g_GC.nextDepth = depth;
+        GCGenerations_ShrinkRemembered(depth);
+    }
+    GCStats_Step().depth = g_GC.nextDepth;
+    GC_Run(g_GC.nextDepth, g_GC.gcFrame, forced);
+    if (g_GC.state == 2) {
+        g_GC.lastDepth = g_GC.nextDepth;
+        g_GC.state = 0;
+        ++g_GC.gcFrame;
+        return;
+    }
+    if (g_GC.state == 1)
+        return;
+    g_GC.lastDepth = depth;
+    g_GC.nextDepth = GCGenerations_ChooseNextDepth(std::min(depth, kGCGenerationCount - 1));
+    ++g_GC.gcFrame;
+}
+
+void TortureStep()
+{
+    if (g_GC.state != 1) {
+        CollectStep(4);
+        if (!g_GCEnabled)
+            return;
+        g_GC.nextDepth = 4;
+    }
+    const int64_t budget = g_GC.budgetUs;
+    g_GC.budgetUs = 0;
+    CollectStep(-1);
+    g_GC.budgetUs = budget;
+}
+
+// Runs one collector entry with the step's statistics around it; a call made
+// from inside a collection (a dispose method calling back) does nothing.
+template <typename Fn>
+void RunGuarded(Fn&& fn)
+{
+    if (s_collecting)
+        return;
+    s_collecting = true;
+    GC_EnsureInitialised();
+    const int64_t start = Timing_GetMicroseconds();
+    GCStats_Step() = GCPhaseTimes{};
+    fn();
+    GCStats_EndStep(Timing_GetMicroseconds() - start);
+    s_collecting = false;
+}
+
+void WaitAndMerge()
+{
+    GCThread_Wait();
+    GCThread_Merge();
+}
+
+}  // namespace
+
+void GC_Collect(int32_t depth)
+{
+    RunGuarded([depth] {
+        if (depth < 0 && GC_TortureMode())
+            TortureStep();
+        else
+            CollectStep(depth);
+    });
+}
+
+void GC_CollectAll()
+{
+    if (g_GCHeadless || s_collecting)
+        return;
+    WaitAndMerge();
+    // A pass that ran dispose methods frees nothing; the methods run once per
+    // object, so a few passes reach the collection that frees.
+    for (int32_t pass = 0; pass < 4; ++pass) {
+        const bool enabled = g_GCEnabled;
+        g_GCEnabled = true;
+        GC_Collect(4);
+        g_GCEnabled = enabled;
+        if (g_GC.lastDepth == 4 && g_GC.statsValid)
+            break;
+    }
+    WaitAndMerge();
+}
+
+void GC_ReleaseRoots()
+{
+    WaitAndMerge();
+    if (KZObjectBase* global = g_GlobalObject)
+        GC_ForgetRememberedUpTo(global, global->m_generation);
+    GlobalObject_ForgetRoots();
+    JS_ForgetPrototypes();
+}
+
+void GC_Reset()
+{
+    GC_StopThread();
+    g_GC.nextDepth = 0;
+    g_GC.gcFrame = 0;
+    g_GC.state = 0;
+    g_GC.low = g_GC.high = 0;
+    g_GC.markDepth = 5;
+    g_GC.requested = false;
+    GCMark_ResetWorkList();
+    GCGenerations_Reset();
+    // Slot ids are given again when the next game's names are loaded.
+    g_DisposeSlotId = -1;
+    SlotValuePool_FreeAll();
+}
+
+void GC_RequestCollection()
+{
+    g_GC.requested = true;
+    g_GC.nextDepth = 3;
+}
+
+void GC_SetMultithreaded(bool on) { g_GC.multithreaded = on; }
+bool GC_IsMultithreaded() { return g_GC.multithreaded; }
+void GC_SetTargetFrameTime(int64_t us) { g_GC.budgetUs = std::max<int64_t>(0, us); }
+int64_t GC_GetTargetFrameTime() { return g_GC.budgetUs; }
+
+void GC_SetAuxiliaryInstance(GCAuxiliaryRoot which, KZObjectBase* instance)
+{
+    if (which >= 0 && which < 3)
+        s_auxiliary[which] = instance;
+}
+
+void GC_SetRoomCurrent(bool current) { g_GC.roomCurrent = current; }
+
+int32_t GC_State() { return g_GC.state; }
+int32_t GC_LastDepth() { return g_GC.lastDepth; }
+int32_t GC_NextDepth() { return g_GC.nextDepth; }
+int32_t GC_Frame() { return g_GC.gcFrame; }
+int32_t GC_LiveObjectCount() { return g_GCObjectTable.count; }
+
+bool GC_TortureMode()
+{
+    if (s_torture < 0) {
+        const char* value = std::getenv("KAVO_GC_TORTURE");
+        s_torture = value != nullptr && std::strcmp(value, "1") == 0 ? 1 : 0;
+    }
+    return s_torture == 1;
+}
+
+void GC_SetTortureMode(bool on) { s_torture = on ? 1 : 0; }

@@ -400,7 +400,7 @@ int64_t Mem_BucketPoolBytes()
     return bytes;
 }
 
-void Mem_SetCellCacheCounter(Mem_CellCacheCounter counter) { g_CellCacheCounter.store(counter); }
+Mem_CellCacheCounter Mem_SetCellCacheCounter(Mem_CellCacheCounter counter) { return g_CellCacheCounter.exchange(counter); }
 
 void Mem_GetTotals(int64_t* used, int64_t* free, int64_t* peak)
 {

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class Mutex;
+
 // Returns null for size 0 and when the request cannot be met (after printing
 // the totals and reporting "Memory allocation failed: ...").
 void* Mem_Alloc(size_t size, const char* sourceFile, int line, bool zeroFill);
@@ -40,6 +42,12 @@ void Mem_ReallocInPlace(T*& variable, size_t newSize, const char* sourceFile, in
 // made during static initialisation never depend on pool state.
 void Mem_EnablePools();
 
+// The manager's own lock ("MemoryManagerMutex"). Callers outside the manager
+// take it only around work that allocates and frees nothing (the string
+// count decrement): Mem_Free takes a stripe lock first, so holding this lock
+// across a free would invert the lock order.
+Mutex& Mem_ManagerMutex();
+
 // Bytes waiting on the free lists of the general pools and the interpreter
 // stack pool.
 int64_t Mem_BucketPoolBytes();
@@ -59,7 +67,8 @@ void Mem_ReportStats(Mem_StatsCallback callback, void* userData, bool quiet);
 // pool; its count belongs to the free total. Until it registers a counter the
 // cache counts as empty.
 using Mem_CellCacheCounter = int64_t (*)();
-void Mem_SetCellCacheCounter(Mem_CellCacheCounter counter);
+// Returns the counter it replaces.
+Mem_CellCacheCounter Mem_SetCellCacheCounter(Mem_CellCacheCounter counter);
 
 // Fixed-argument entries for C-style callers (the JSON library among them).
 void* Mem_Calloc(size_t count, size_t size);

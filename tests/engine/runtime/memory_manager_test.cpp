@@ -574,13 +574,18 @@ TEST_F(MemoryManagerTest, TotalsCountPoolFreeBytesAsFree)
     EXPECT_GT(used, 0);
     EXPECT_GE(free, Mem_BucketPoolBytes());
 
+    // Measured against no cache at all, whatever counter the object model
+    // registered; that counter is put back afterwards.
     static int64_t cachedCells = 0;
+    const Mem_CellCacheCounter registered = Mem_SetCellCacheCounter(nullptr);
+    int64_t freeWithoutCache = 0;
+    Mem_GetTotals(nullptr, &freeWithoutCache, nullptr);
     cachedCells = 1000;
     Mem_SetCellCacheCounter([] { return cachedCells; });
     int64_t freeWithCache = 0;
     Mem_GetTotals(nullptr, &freeWithCache, nullptr);
-    Mem_SetCellCacheCounter(nullptr);
-    EXPECT_EQ(freeWithCache - free, 16000);
+    Mem_SetCellCacheCounter(registered);
+    EXPECT_EQ(freeWithCache - freeWithoutCache, 16000);
 }
 
 TEST_F(MemoryManagerTest, FailedRequestPrintsTotalsAndReportsTheSize)

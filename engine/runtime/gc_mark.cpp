@@ -1,0 +1,141 @@
+#include "engine/runtime/gc_mark.h"
+
+#include <cstring>
+
+#include "engine/platform/timing.h"
+#include "engine/runtime/gc_array_thing.h"
+#include "engine/runtime/gc_object_table.h"
+#include "engine/runtime/gc_state.h"
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/object_base.h"
+
+namespace {
+
+struct MarkEntry {
+    KZObjectBase* object;
+    uint8_t forced;
+};
+
+MarkEntry* s_work = nullptr;
+int32_t s_workCapacity = 0;
+int32_t s_workCount = 0;
+int32_t s_workPosition = 0;
+
+uint32_t* s_bitmap = nullptr;
+int32_t s_bitmapWords = 0;
+
+constexpr int32_t kClockCheckInterval = 32;
+
+void Append(KZObjectBase* object, bool forced)
+{
+    if (s_workCount == s_workCapacity) {
+        s_workCapacity = s_workCapacity == 0 ? 1 : s_workCapacity * 2;
+        Mem_ReallocInPlace(s_work, sizeof(MarkEntry) * static_cast<size_t>(s_workCapacity), __FILE__, __LINE__);
+    }
+    object->m_flags |= kObjectFlagQueued;
+    s_work[s_workCount++] = MarkEntry{object, static_cast<uint8_t>(forced ? 1 : 0)};
+}
+
+}  // namespace
+
+void KZObjectBase::QueueMark(bool forced)
+{
+    if ((m_flags & kObjectFlagQueued) != 0 || m_markEpoch == g_GC.collectionNumber)
+        return;
+    if (!forced && m_generation > g_GC.markDepth)
+        return;
+    Append(this, forced);
+}
+
+void RValue_QueueMark(const RValue* value)
+{
+    switch (RValue_GetKind(value)) {
+    case VALUE_ARRAY:
+        if (value->arr != nullptr && value->arr->thing != nullptr)
+            value->arr->thing->QueueMark(false);
+        break;
+    case VALUE_OBJECT:
+    case VALUE_ACCESSOR:
+        if (value->obj != nullptr)
+            value->obj->QueueMark(false);
+        break;
+    default:
+        break;
+    }
+}
+
+bool GCMark_TakeForced()
+{
+    const bool forced = g_GC.forcedEntry;
+    g_GC.forcedEntry = false;
+    return forced;
+}
+
+void GCMark_CountTouched() { ++g_GC.touched; }
+
+void GCMark_PrepareBitmap(bool starting)
+{
+    const int32_t words = (g_GCObjectTable.capacity + 31) / 32;
+    if (words != s_bitmapWords) {
+        Mem_ReallocInPlace(s_bitmap, sizeof(uint32_t) * static_cast<size_t>(words), __FILE__, __LINE__);
+        if (!starting && words > s_bitmapWords)
+            std::memset(s_bitmap + s_bitmapWords, 0, sizeof(uint32_t) * static_cast<size_t>(words - s_bitmapWords));
+        s_bitmapWords = words;
+    }
+    if (starting && s_bitmap != nullptr)
+        std::memset(s_bitmap, 0, sizeof(uint32_t) * static_cast<size_t>(s_bitmapWords));
+}
+
+uint32_t* GCMark_Bitmap() { return s_bitmap; }
+int32_t GCMark_BitmapBits() { return s_bitmapWords * 32; }
+
+void GCMark_ClearBit(int32_t index)
+{
+    if (index >= 0 && index < s_bitmapWords * 32)
+        s_bitmap[index >> 5] &= ~(1u << (index & 31));
+}
+
+void GCMark_ResetWorkList()
+{
+    for (int32_t i = s_workPosition; i < s_workCount; ++i)
+        s_work[i].object->m_flags &= ~kObjectFlagQueued;
+    s_workCount = 0;
+    s_workPosition = 0;
+}
+
+void GCMark_QueueRoot(KZObjectBase* object)
+{
+    if (object == nullptr || (object->m_flags & kObjectFlagQueued) != 0 ||
+        object->m_markEpoch == g_GC.collectionNumber)
+        return;
+    Append(object, true);
+}
+
+bool GCMark_Run(bool forced, int32_t minimumWork, int64_t deadlineUs)
+{
+    int32_t processed = 0;
+    while (s_workPosition < s_workCount) {
+        const MarkEntry entry = s_work[s_workPosition++];
+        g_GC.forcedEntry = entry.forced != 0;
+        entry.object->Mark(s_bitmap, s_bitmapWords * 32);
+        g_GC.forcedEntry = false;
+        entry.object->m_flags &= ~kObjectFlagQueued;
+        ++processed;
+        if (!forced && processed >= minimumWork && (processed & (kClockCheckInterval - 1)) == 0 &&
+            Timing_GetMicroseconds() >= deadlineUs)
+            return s_workPosition >= s_workCount;
+    }
+    return true;
+}
+
+int32_t GCMark_PendingCount() { return s_workCount - s_workPosition; }
+
+void GCMark_Release()
+{
+    Mem_Free(s_work);
+    s_work = nullptr;
+    s_workCapacity = s_workCount = s_workPosition = 0;
+    Mem_Free(s_bitmap);
+    s_bitmap = nullptr;
+    s_bitmapWords = 0;
+}

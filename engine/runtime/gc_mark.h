@@ -1,0 +1,44 @@
+// Marking: the mark work list, the mark bitmap over table indices and the
+// incremental mark loop. An object is queued at most once per collection
+// (bit 4 while it waits); forced entries are roots, marked whatever their
+// generation.
+// Invariant: every object on the list from the processed position onward has
+// bit 4 set; an object's m_markEpoch equals the collection number exactly
+// when it has been marked in the collection in progress.
+// May call: the object base's Mark operations, the collector state, the
+// platform clock, the memory manager.
+#pragma once
+
+#include <cstdint>
+
+class KZObjectBase;
+struct RValue;
+
+
+// Queues the object a value refers to (array holder, object, accessor).
+void RValue_QueueMark(const RValue* value);
+
+// The mark loop's forced flag: read and cleared by the first Mark it reaches.
+bool GCMark_TakeForced();
+void GCMark_CountTouched();
+
+// Bitmap words sized for the table; all cleared when starting, else only the
+// added words.
+void GCMark_PrepareBitmap(bool starting);
+uint32_t* GCMark_Bitmap();
+int32_t GCMark_BitmapBits();
+void GCMark_ClearBit(int32_t index);
+inline bool GCMark_IsMarked(const uint32_t* bitmap, int32_t index) { return (bitmap[index >> 5] >> (index & 31)) & 1u; }
+
+// Clears bit 4 of the unprocessed entries and empties the list.
+void GCMark_ResetWorkList();
+// Queues a root (forced), skipping objects already queued or marked.
+void GCMark_QueueRoot(KZObjectBase* object);
+// Runs the loop; with forced, to the end. Otherwise it stops, keeping its
+// position, once past the deadline (checked every 32 entries after the
+// minimum work; a zero budget stops at the first check). True when the list
+// is exhausted.
+bool GCMark_Run(bool forced, int32_t minimumWork, int64_t deadlineUs);
+int32_t GCMark_PendingCount();
+// Frees the list and bitmap (process end and tests).
+void GCMark_Release();

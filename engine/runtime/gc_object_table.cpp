@@ -1,0 +1,114 @@
+#include "engine/runtime/gc_object_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/runtime/gc_mark.h"
+#include "engine/runtime/gc_state.h"
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/object_base.h"
+
+GCObjectTable g_GCObjectTable;
+
+namespace {
+
+constexpr int32_t kInitialCapacity = 128;
+
+// The range no index may be taken from while a collection is marking.
+inline bool InCollectedRange(int32_t index)
+{
+    return g_GC.state == 1 && index >= g_GC.low && index < g_GC.high;
+}
+
+int32_t CollectedRangeSize() { return g_GC.state == 1 ? std::max(0, g_GC.high - g_GC.low) : 0; }
+
+void Grow(int32_t capacity)
+{
+    GCObjectTable& t = g_GCObjectTable;
+    Mem_ReallocInPlace(t.objects, sizeof(KZObjectBase*) * static_cast<size_t>(capacity), __FILE__, __LINE__);
+    Mem_ReallocInPlace(t.freeStack, sizeof(int32_t) * static_cast<size_t>(capacity), __FILE__, __LINE__);
+    std::memset(t.objects + t.capacity, 0, sizeof(KZObjectBase*) * static_cast<size_t>(capacity - t.capacity));
+    t.capacity = capacity;
+}
+
+}  // namespace
+
+void GCObjectTable_EnsureInit()
+{
+    GCObjectTable& t = g_GCObjectTable;
+    if (t.objects != nullptr)
+        return;
+    Grow(kInitialCapacity);
+    t.freeCount = 0;
+    for (int32_t i = kInitialCapacity - 1; i >= 0; --i)
+        t.freeStack[t.freeCount++] = i;
+}
+
+int32_t GCObjectTable_Add(KZObjectBase* object)
+{
+    GCObjectTable_EnsureInit();
+    GCObjectTable& t = g_GCObjectTable;
+    const int32_t rangeSize = CollectedRangeSize();
+    if (t.count >= t.capacity - rangeSize)
+        Grow((t.capacity + rangeSize) * 3 / 2);
+    int32_t index = -1;
+    while (t.freeCount > 0) {
+        const int32_t candidate = t.freeStack[--t.freeCount];
+        if (t.objects[candidate] == nullptr && !InCollectedRange(candidate)) {
+            index = candidate;
+            break;
+        }
+    }
+    if (index < 0) {
+        for (int32_t i = std::clamp(t.scanHint, 0, t.capacity - 1), seen = 0; seen < t.capacity; ++seen) {
+            if (t.objects[i] == nullptr && !InCollectedRange(i)) {
+                index = i;
+                break;
+            }
+            if (++i == t.capacity)
+                i = 0;
+        }
+    }
+    t.objects[index] = object;
+    ++t.count;
+    t.scanHint = index;
+    return index;
+}
+
+void GCObjectTable_Remove(int32_t index)
+{
+    GCObjectTable& t = g_GCObjectTable;
+    if (index < 0 || index >= t.capacity || t.objects[index] == nullptr)
+        return;
+    t.objects[index] = nullptr;
+    // A slot freed while its collection runs must not count as a marked object.
+    if (g_GC.state == 1)
+        GCMark_ClearBit(index);
+    if (t.freeCount < t.capacity)
+        t.freeStack[t.freeCount++] = index;
+    --t.count;
+    t.scanHint = std::min(t.scanHint, index);
+}
+
+void GCObjectTable_Move(int32_t from, int32_t to)
+{
+    GCObjectTable& t = g_GCObjectTable;
+    KZObjectBase* object = t.objects[from];
+    t.objects[to] = object;
+    t.objects[from] = nullptr;
+    object->m_gcIndex = to;
+}
+
+void GCObjectTable_ClearFreeStack() { g_GCObjectTable.freeCount = 0; }
+
+void GCObjectTable_CountByGeneration(int32_t counts[5])
+{
+    std::fill(counts, counts + 5, 0);
+    const GCObjectTable& t = g_GCObjectTable;
+    for (int32_t i = 0; i < t.capacity; ++i) {
+        if (const KZObjectBase* object = t.objects[i]) {
+            if (object->m_generation >= 0 && object->m_generation < 5)
+                ++counts[object->m_generation];
+        }
+    }
+}

@@ -1,0 +1,31 @@
+// GCObjectTable: every live collected object by a small index. The mark
+// bitmap, the sweep and compaction work over these indices.
+// Invariant: table.objects[o->m_gcIndex] == o for every live object with an
+// index; while a collection is marking, no index inside its range
+// [low, high) is handed out (the table grows instead).
+// May call: the memory manager, the collector state.
+#pragma once
+
+#include <cstdint>
+
+class KZObjectBase;
+
+struct GCObjectTable {
+    KZObjectBase** objects = nullptr;
+    int32_t capacity = 0;  // 128 at start-up
+    int32_t count = 0;     // occupied entries
+    int32_t scanHint = 0;
+    int32_t* freeStack = nullptr;  // capacity entries
+    int32_t freeCount = 0;
+};
+
+extern GCObjectTable g_GCObjectTable;
+
+void GCObjectTable_EnsureInit();
+int32_t GCObjectTable_Add(KZObjectBase* object);
+void GCObjectTable_Remove(int32_t index);
+// Compaction's move of an object to an empty slot.
+void GCObjectTable_Move(int32_t from, int32_t to);
+void GCObjectTable_ClearFreeStack();
+// Live objects of each generation (the statistics' per-generation count).
+void GCObjectTable_CountByGeneration(int32_t counts[5]);

@@ -1,0 +1,180 @@
+#include "engine/runtime/gc_sweep.h"
+
+#include "engine/runtime/gc_array_thing.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "engine/runner/console.h"
+#include "engine/runtime/gc_generations.h"
+#include "engine/runtime/gc_mark.h"
+#include "engine/runtime/gc_object_table.h"
+#include "engine/runtime/gc_state.h"
+#include "engine/runtime/gc_thread.h"
+#include "engine/runtime/method_call.h"
+#include "engine/runtime/object_base.h"
+#include "engine/runtime/slot_names.h"
+
+namespace {
+
+// Calls fn(index) for every index in [low, high) whose mark bit is clear,
+// skipping full bitmap words; fn answers false to stop the walk.
+template <typename Fn>
+void ForEachUnmarked(int32_t low, int32_t high, Fn&& fn)
+{
+    const uint32_t* bitmap = GCMark_Bitmap();
+    const int32_t bits = GCMark_BitmapBits();
+    high = std::min(high, bits);
+    int32_t i = std::max(low, 0);
+    while (i < high) {
+        const uint32_t word = bitmap[i >> 5];
+        if (word == 0xFFFFFFFFu) {
+            i = (i | 31) + 1;
+            continue;
+        }
+        const int32_t end = std::min(high, (i | 31) + 1);
+        for (; i < end; ++i) {
+            if (((word >> (i & 31)) & 1u) == 0 && !fn(i))
+                return;
+        }
+    }
+}
+
+inline KZObjectBase* CandidateAt(int32_t index)
+{
+    if (index >= g_GCObjectTable.capacity)
+        return nullptr;
+    KZObjectBase* object = g_GCObjectTable.objects[index];
+    return object != nullptr && object->m_generation <= g_GC.depth ? object : nullptr;
+}
+
+}  // namespace
+
+int32_t GCSweep_DisposePass()
+{
+    if (g_DisposeSlotId == -1)
+        g_DisposeSlotId = Variable_FindSlotId("@@Dispose@@");
+    if (g_DisposeSlotId < 0)
+        return 0;
+    int32_t called = 0;
+    ForEachUnmarked(g_GC.low, g_GC.high, [&](int32_t index) {
+        KZObjectBase* object = CandidateAt(index);
+        if (object == nullptr || (object->m_flags & kObjectFlagDisposed) != 0)
+            return true;
+        if (RValue* method = object->GetDisposeMethod()) {
+            RValue result;
+            RValue_InitUnset(&result);
+            RValue callee = *method;
+            Method_CallValue(object, object, &result, &callee, 0, nullptr);
+            RValue_Release(&result);
+            object->m_flags |= kObjectFlagDisposed;
+            ++called;
+        }
+        return true;
+    });
+    return called;
+}
+
+int32_t GCSweep_Sweep(int32_t liveAtStart)
+{
+    GCGeneration& generation = g_GCGenerations[g_GC.depth];
+    generation.freed = 0;
+    const uint32_t* bitmap = GCMark_Bitmap();
+    // Marked objects count as seen without visiting them.
+    int32_t seen = 0;
+    const int32_t low = std::max(g_GC.low, 0);
+    const int32_t high = std::min(g_GC.high, GCMark_BitmapBits());
+    for (int32_t w = low >> 5; w <= (high - 1) >> 5 && high > low; ++w)
+        seen += __builtin_popcount(bitmap[w]);
+    const bool threaded = g_GC.multithreadedSweep;
+    // Every "dispose" call is made before anything is freed, so that a call
+    // never meets a member that this sweep has already freed.
+    const int32_t disposeId = Variable_FindSlotId("dispose");
+    if (disposeId >= 0) {
+        ForEachUnmarked(low, high, [disposeId](int32_t index) {
+            KZObjectBase* object = CandidateAt(index);
+            if (object != nullptr && object->m_kind == OBJECT_KIND_STRUCT && object->m_fixedSlots == nullptr)
+                Struct_CallDisposeById(object, disposeId);
+            return true;
+        });
+    }
+    int32_t freed = 0;
+    GCArrayThing_BeginDeferredDeletes();
+    ForEachUnmarked(low, high, [&](int32_t index) {
+        if (seen >= liveAtStart)
+            return false;
+        KZObjectBase* object = g_GCObjectTable.objects[index];
+        if (object == nullptr)
+            return true;
+        ++seen;
+        if (object->m_generation > g_GC.depth)
+            return true;
+        if (object->m_gcIndex != index && DebugConsole != nullptr)
+            DebugConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_gcIndex, index);
+        if ((object->m_flags & kObjectFlagRemembered) != 0)
+            GC_ForgetRememberedUpTo(object, g_GC.depth);
+        if (threaded) {
+            object->PreFree();
+            GCObjectTable_Remove(index);
+            object->m_gcIndex = -1;
+            GCThread_AppendFreed(object);
+        } else {
+            if (object->m_gcIndex != index) {
+                // Free the slot that holds it, not the one it names.
+                GCObjectTable_Remove(index);
+                object->m_gcIndex = -1;
+            }
+            KZObjectBase_FreeOrRecycleSwept(object, true);
+        }
+        ++freed;
+        return true;
+    });
+    GCArrayThing_EndDeferredDeletes();
+    generation.freed = freed;
+    return freed;
+}
+
+bool GCSweep_ShouldCompact(int32_t liveAtStart)
+{
+    if (g_GC.depth > 1)
+        return true;
+    const GCGeneration& g = g_GCGenerations[g_GC.depth];
+    return liveAtStart > 0 && g.highIndex >= g.lowIndex &&
+           static_cast<double>(g.highIndex - g.lowIndex) / liveAtStart > 2.0;
+}
+
+void GCSweep_Compact()
+{
+    const int32_t depth = g_GC.depth;
+    int32_t lo = INT_MAX;
+    int32_t hi = -1;
+    for (int32_t g = 0; g <= depth; ++g) {
+        lo = std::min(lo, g_GCGenerations[g].lowIndex);
+        hi = std::max(hi, g_GCGenerations[g].highIndex);
+        g_GCGenerations[g].lowIndex = INT_MAX;
+        g_GCGenerations[g].highIndex = -1;
+    }
+    if (hi < lo)
+        return;
+    hi = std::min(hi, g_GCObjectTable.capacity - 1);
+    KZObjectBase** objects = g_GCObjectTable.objects;
+    int32_t write = lo - 1;
+    for (int32_t slot = lo; slot <= hi; ++slot) {
+        KZObjectBase* object = objects[slot];
+        if (object == nullptr)
+            continue;
+        if (object->m_generation < depth - 1)
+            ++object->m_generation;
+        int32_t target = write + 1;
+        while (target < slot && objects[target] != nullptr)
+            ++target;
+        if (target < slot) {
+            GCObjectTable_Move(slot, target);
+            write = target;
+        } else {
+            write = slot;
+        }
+        GCGeneration_NoteIndex(object->m_generation, object->m_gcIndex);
+    }
+    GCObjectTable_ClearFreeStack();
+}
