@@ -4,8 +4,8 @@
 // then chunks {four-character tag, 32-bit size, payload}. A bad container or
 // a chunk that runs past the end is reported with the file name and offset,
 // and loading fails.
-// Least form: the chunk readers of each subsystem arrive with their issues;
-// until then the walk checks the container and skips every chunk.
+// Every tag of the file layout is known; chunks whose subsystem does not
+// exist yet are skipped cleanly; an unknown tag fails the load.
 // May call: the host's paths, the consoles, the built-in families' registrars.
 #pragma once
 
@@ -16,6 +16,11 @@
 struct GameDataFile {
     std::string path;
     std::vector<uint8_t> bytes;
+    bool hasCode = false;
+    std::vector<uint32_t> stringOffsets;     // STRG
+    std::vector<uint32_t> globalScriptCode;  // GLOB: code indices run once at start
+    std::vector<uint32_t> gameEndCode;       // VNEN: code indices run at game end
+    std::vector<std::string> features;       // FEAT
 };
 
 extern GameDataFile g_GameData;

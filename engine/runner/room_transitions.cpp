@@ -3,7 +3,10 @@
 #include "engine/io/input.h"
 #include "engine/platform/timing.h"
 #include "engine/runner/console.h"
+#include "engine/runner/frame_clock.h"
 #include "engine/runner/frame_loop.h"
+#include "engine/runner/game_header.h"
+#include "engine/runner/startup.h"
 #include "engine/runner/host.h"
 #include "engine/runner/room.h"
 #include "engine/runner/step.h"
@@ -73,6 +76,14 @@ bool Run_ProcessPendingRoom()
 void Run_EndGame() { Run_SetCurrentRoom(nullptr); }
 
 void Run_FreeCarryOver() {}
+
+void Run_ResetGameState()
+{
+    GameClock.SetFixedFPS(g_GameHeader.gameSpeed);
+    g_RunState.lives = -1;
+    g_RunState.score = 0;
+    g_StepCounter = 0;
+}
 
 void RoomTransitions_Reset()
 {

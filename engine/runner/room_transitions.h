@@ -28,4 +28,7 @@ void Run_InitGame();
 bool Run_ProcessPendingRoom();
 void Run_EndGame();
 void Run_FreeCarryOver();
+// The game-state values set by PrepareGame: the game clock runs at the game
+// speed, lives -1, score 0, the step counter 0.
+void Run_ResetGameState();
 void RoomTransitions_Reset();

@@ -1,0 +1,182 @@
+#include "engine/runner/console.h"
+#include "engine/runner/frame_clock.h"
+#include "engine/runner/game_file.h"
+#include "engine/runner/game_header.h"
+#include "engine/runtime/gc.h"
+#include "tools/datafile/form_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The first chunk's payload starts at byte 16 of the file ("FORM", length,
+// tag, size): string references inside a first GEN8 chunk are computed from it.
+constexpr uint32_t kFirstPayload = 16;
+
+class Gen8Builder {
+public:
+    explicit Gen8Builder(uint8_t version, size_t fixedBytes = 256) : m_bytes(fixedBytes, 0) { m_bytes[1] = version; }
+
+    void U32(size_t at, uint32_t value) { std::memcpy(&m_bytes[at], &value, 4); }
+    void F32(size_t at, float value) { std::memcpy(&m_bytes[at], &value, 4); }
+    // Appends a string after the fixed part and stores its reference at `at`.
+    void String(size_t at, const std::string& text)
+    {
+        const uint32_t length = static_cast<uint32_t>(text.size());
+        const size_t start = m_bytes.size();
+        m_bytes.resize(start + 4 + text.size() + 1, 0);
+        std::memcpy(&m_bytes[start], &length, 4);
+        std::memcpy(&m_bytes[start + 4], text.data(), text.size());
+        U32(at, kFirstPayload + static_cast<uint32_t>(start) + 4);
+    }
+    std::vector<uint8_t> Bytes() const { return m_bytes; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+class GameFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GameHeader_Reset();
+        GameData_Free();
+        g_GameData.path = "test.win";
+    }
+    void TearDown() override
+    {
+        // LoadGameData made a global object.
+        GC_ReleaseRoots();
+        GC_CollectAll();
+        GC_Reset();
+        GameData_Free();
+        GameHeader_Reset();
+        GameClock.SetFixedFPS(0);
+    }
+
+    static void Load(const FormWriter& writer) { g_GameData.bytes = writer.Build(); }
+
+    // Runs the pre-scan and returns what the debug console printed.
+    static bool PreScan(std::string* printed)
+    {
+        testing::internal::CaptureStdout();
+        const bool ok = Code_Load();
+        *printed = testing::internal::GetCapturedStdout();
+        return ok;
+    }
+};
+
+TEST_F(GameFileTest, HeaderFieldsFromVersion14)
+{
+    Gen8Builder gen8(14);
+    gen8.String(40, "KAVO");
+    gen8.U32(12, 100500);
+    gen8.U32(20, 77);
+    gen8.U32(60, 640);
+    gen8.U32(64, 480);
+    gen8.U32(68, 0x2000 | 0x200 | 0x1);
+    gen8.U32(128, 3);
+    gen8.U32(132, 3);
+    gen8.U32(136, 1);
+    gen8.U32(140, 2);
+    gen8.F32(172 + 12, 30.0f);
+    FormWriter writer;
+    writer.AddChunk("GEN8", gen8.Bytes());
+    Load(writer);
+    std::string printed;
+    ASSERT_TRUE(PreScan(&printed)) << printed;
+    EXPECT_TRUE(g_GameHeader.loaded);
+    EXPECT_EQ(g_GameHeader.version, 14);
+    EXPECT_EQ(g_GameHeader.name, "KAVO");
+    EXPECT_EQ(g_GameHeader.configName, "Default");
+    EXPECT_EQ(g_GameHeader.lastInstanceId, 100500);
+    EXPECT_EQ(g_GameHeader.gameIdBlock[0], 77u);
+    EXPECT_EQ(g_GameHeader.windowWidth, 640);
+    EXPECT_EQ(g_GameHeader.windowHeight, 480);
+    EXPECT_EQ(g_GameHeader.orientation, 1);
+    EXPECT_EQ(g_GameHeader.roomOrder, (std::vector<int32_t>{3, 1, 2}));
+    EXPECT_DOUBLE_EQ(g_GameHeader.gameSpeed, 30.0);
+    EXPECT_DOUBLE_EQ(GameClock.GetFPS(), 30.0);
+}
+
+TEST_F(GameFileTest, RoomOrderPositionFollowsTheVersion)
+{
+    struct Case {
+        uint8_t version;
+        size_t at;
+    };
+    const Case cases[] = {{7, 44}, {8, 100}, {9, 100}, {10, 104}, {11, 112}, {12, 120}, {13, 124}, {14, 128}};
+    for (const Case& c : cases) {
+        SetUp();
+        Gen8Builder gen8(c.version);
+        gen8.U32(c.at, 2);
+        gen8.U32(c.at + 4, 5);
+        gen8.U32(c.at + 8, 4);
+        FormWriter writer;
+        writer.AddChunk("GEN8", gen8.Bytes());
+        Load(writer);
+        std::string printed;
+        ASSERT_TRUE(PreScan(&printed)) << int(c.version) << printed;
+        EXPECT_EQ(g_GameHeader.roomOrder, (std::vector<int32_t>{5, 4})) << int(c.version);
+    }
+}
+
+TEST_F(GameFileTest, BadFieldsAreLoadErrorsNamingTheChunkAndOffset)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> gen8;
+        const char* message;
+    };
+    Gen8Builder badString(14);
+    badString.U32(40, 999999);
+    Gen8Builder badCount(14);
+    badCount.U32(128, 0x40000000);
+    const Case cases[] = {
+        {"string outside the file", badString.Bytes(),
+         "string offset 999999 outside the file in chunk \"GEN8\" at offset 56"},
+        {"room order too long", badCount.Bytes(), "room order count 1073741824 runs past the chunk in chunk \"GEN8\" at offset 144"},
+        {"chunk too short", std::vector<uint8_t>(8, 0), "header field outside the chunk in chunk \"GEN8\""},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::vector<uint8_t> payload = c.gen8;
+        payload[1] = 14;
+        FormWriter writer;
+        writer.AddChunk("GEN8", payload);
+        Load(writer);
+        std::string printed;
+        EXPECT_FALSE(PreScan(&printed)) << c.name;
+        EXPECT_NE(printed.find(c.message), std::string::npos) << c.name << ":\n" << printed;
+    }
+}
+
+TEST_F(GameFileTest, KeptListsAndUnknownChunks)
+{
+    std::vector<uint8_t> glob;
+    Form_PutU32(glob, 2);
+    Form_PutU32(glob, 7);
+    Form_PutU32(glob, 9);
+    std::vector<uint8_t> overlong;
+    Form_PutU32(overlong, 50);
+    FormWriter writer;
+    writer.AddChunk("GLOB", glob);
+    writer.AddChunk("NINE", std::vector<uint8_t>(4, 0));
+    writer.AddChunk("ABCD", std::vector<uint8_t>(4, 0));
+    writer.AddChunk("VNEN", overlong);
+    Load(writer);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(LoadGameData());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_GameData.globalScriptCode, (std::vector<uint32_t>{7, 9}));
+    EXPECT_NE(printed.find("Nine-slice resource type not handled yet\n"), std::string::npos);
+    EXPECT_NE(printed.find("unknown Chunk ABCD:1145258561\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("unknown chunk in chunk \"ABCD\" at offset 40"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("count 50 runs past the chunk in chunk \"VNEN\""), std::string::npos) << printed;
+}
+
+} // namespace
