@@ -1,13 +1,16 @@
 #include "engine/runner/game_file.h"
 
 #include "engine/audio/audio.h"
+#include "engine/io/ini_file.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/compiled_game.h"
 #include "engine/runner/console.h"
 #include "engine/runner/data_block.h"
+#include "engine/runner/debug_info.h"
 #include "engine/runner/frame_clock.h"
 #include "engine/runner/game_header.h"
 #include "engine/runner/host.h"
+#include "engine/runner/options_ini.h"
 #include "engine/runner/room_transitions.h"
 #include "engine/runner/window.h"
 #include "engine/runtime/global_object.h"
@@ -19,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 GameDataFile g_GameData;
 
@@ -229,6 +233,13 @@ bool RunnerLoadGame()
     RunnerConsole->Output("####!!!!$$$$$$ pwd - %s\n", directory.c_str());
     RunnerConsole->Output("#########################################################\n");
     RunnerConsole->Output("KZG Game launching. Game file: %s\n", GameFilePath.c_str());
+    const std::string iniPath = Options_IniPathFor(GameFilePath);
+    RunnerConsole->Output("Checking if INIFile exists at %s\n", iniPath.c_str());
+    std::unique_ptr<IniFile> ini = IniFile::Load(iniPath);
+    if (ini != nullptr)
+        RunnerConsole->Output("INIFile %s Exists, loading....\n", iniPath.c_str());
+    Options_LoadIni(ini.get());
+    DebugInfo_Load(GameFilePath);
 
     g_GameData.path = GameFilePath;
     RunnerConsole->Output("Reading File %s\n", GameFilePath.c_str());
@@ -299,8 +310,6 @@ bool LoadGameData()
     });
 }
 
-void Variable_Global_Init() {}
-
 bool PrepareGame()
 {
     RunnerConsole->Output("Audio_Init()\n");
@@ -315,4 +324,8 @@ bool PrepareGame()
     return true;
 }
 
-void GameData_Free() { g_GameData = GameDataFile{}; }
+void GameData_Free()
+{
+    g_GameData = GameDataFile{};
+    DebugInfo_Free();
+}

@@ -1,6 +1,8 @@
 // Writes the game data file's container: "FORM", the 32-bit length of the
 // rest, then chunks {four-character tag, 32-bit size, payload} in the order
 // they are added, each payload padded to 4 bytes. Little-endian throughout.
+// For containers built by hand (the least game, broken files in tests); whole
+// games with offsets and a string table come from `DataFile_Write`.
 // Depends on nothing but the format.
 #pragma once
 

@@ -1,0 +1,140 @@
+// The readable model of a game data file: what the writer turns into chunks.
+// Code is named, never numbered: every code reference (a script's code, an
+// event's code, the global-script and game-end lists, code locals) is the
+// compiled function's name, and its code index is that name's position in
+// `code`. Object references (parent, mask, collision partner) and sprites are
+// plain indices. An empty text stands for "no string" (offset 0) wherever the
+// format allows none. Plain data; no dependency beyond the standard library.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The header chunk (GEN8). Fields the format marks as kept are written as zero.
+struct GeneralInfo {
+    bool quiet = false;             // byte 0: no debugger events
+    std::string configName;         // empty: the loader's "Default"
+    uint32_t lastInstanceId = 100000;
+    uint32_t lastTileId = 0;
+    uint32_t gameId = 0;
+    std::string gameName;
+    uint32_t windowWidth = 640;     // V >= 8
+    uint32_t windowHeight = 480;    // V >= 8
+    uint32_t flags = 0;             // V >= 8
+    std::string displayName;        // V >= 10
+    std::vector<int32_t> roomOrder; // first entry: the first room
+    float gameSpeed = 60.0f;        // V >= 14
+};
+
+// One entry of the code list. Compiled games carry no bytecode: the entry then
+// only names its compiled function.
+struct CodeEntry {
+    std::string name;
+    uint16_t locals = 0;
+    uint16_t arguments = 0;    // below 8192 (13 bits)
+    uint8_t argumentFlags = 0; // below 8 (the argument word's top 3 bits)
+    std::vector<uint32_t> bytecode;
+};
+
+struct ScriptEntry {
+    std::string name;
+    std::string code;        // compiled function name, e.g. "vsl_Script_init"
+    bool constructor = false; // marks the code index with bit 31
+};
+
+struct PhysicsPoint {
+    float x = 0;
+    float y = 0;
+};
+
+// Written from format version 6 on; friction, awake and kinematic from 9 on.
+struct ObjectPhysics {
+    bool usesPhysics = false;
+    bool sensor = false;
+    int32_t shape = 0;
+    float density = 0;
+    float restitution = 0;
+    int32_t collisionGroup = 0;
+    float linearDamping = 0;
+    float angularDamping = 0;
+    float friction = 0.2f;
+    bool awake = true;
+    bool kinematic = false;
+    std::vector<PhysicsPoint> points;
+};
+
+struct EventEntry {
+    int32_t type = 0;   // 0 to kEventTypeCount - 1
+    int32_t number = 0; // sub-event; for collisions the other object's index
+    std::string code;   // empty: the event runs nothing (code index -1)
+};
+
+struct ObjectEntry {
+    std::string name;
+    int32_t sprite = -1;
+    bool visible = true;
+    bool managed = false;
+    bool solid = false;
+    int32_t depth = 0;
+    bool persistent = false;
+    int32_t parent = -1;
+    int32_t mask = -1;
+    ObjectPhysics physics;
+    std::vector<EventEntry> events;
+};
+
+// Every object record carries one event list per type, empty or not.
+constexpr int32_t kEventTypeCount = 15;
+
+struct VariableEntry {
+    std::string name;
+    int32_t instanceType = -1; // V >= 15
+    int32_t id = 0;            // V >= 15
+    uint32_t occurrences = 0;
+    uint32_t firstOccurrence = 0;
+};
+
+struct VariableSection {
+    uint32_t globalCount = 0;   // V >= 15 header
+    uint32_t instanceCount = 0; // V >= 15 header (0 is read as 2)
+    uint32_t maxLocals = 0;     // V >= 15 header
+    std::vector<VariableEntry> entries;
+};
+
+struct FunctionEntry {
+    std::string name;
+    uint32_t occurrences = 0;
+    uint32_t firstOccurrence = 0;
+};
+
+// The local variable names of one code entry (V >= 15).
+struct CodeLocals {
+    std::string code; // a name of the code list
+    std::vector<std::string> locals;
+};
+
+struct FunctionSection {
+    std::vector<FunctionEntry> entries;
+    std::vector<CodeLocals> codeLocals; // V >= 15
+};
+
+// A chunk written as given, at its tag's place in the chunk order.
+struct RawChunk {
+    std::string tag;
+    std::vector<uint8_t> data;
+};
+
+struct GameDescription {
+    GeneralInfo general;
+    std::vector<std::string> strings; // first in the string table, in this order
+    std::vector<CodeEntry> code;      // position = code index
+    std::vector<std::optional<ScriptEntry>> scripts; // empty slot: nullopt
+    std::vector<std::string> globalScripts;          // GLOB, run at start
+    std::vector<std::string> gameEnd;                // VNEN, run at game end
+    std::vector<std::optional<ObjectEntry>> objects; // empty slot: nullopt
+    VariableSection variables;
+    FunctionSection functions;
+    std::vector<RawChunk> chunks;
+};

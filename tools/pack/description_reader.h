@@ -1,0 +1,19 @@
+// Reads the JSON description that kavo-pack turns into a data file (the
+// format is documented in tools/README.md). Object references may be given by
+// name and are turned into indices here; code stays named (the writer numbers
+// it). Every fault in the text is reported with its JSON path ("$.objects[1].
+// events[0].type: ...") or, for a syntax error, its line and column; nothing
+// is partly read. Uses json-c; the writer library itself does not.
+#pragma once
+
+#include "tools/datafile/game_description.h"
+
+#include <string>
+
+struct PackDescription {
+    int version = 0;
+    GameDescription game;
+};
+
+// False with `error` set when the text is no valid description.
+bool PackDescription_Parse(const std::string& text, PackDescription& description, std::string& error);
