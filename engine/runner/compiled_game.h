@@ -16,6 +16,11 @@ struct CompiledNameRef {
     int32_t id;  // -1 until bound
 };
 
+// One entry per code index. The name tells the shape: "vsl_Script..." and
+// "vsl_GlobalScript..." entries are scripts, fn(self, other, result, argc,
+// argv), stored through CompiledEntry_FromScript (engine/vm/code.h); every
+// other entry (object events, timeline moments, room creation code) is
+// called as fn(self, other).
 struct CompiledCodeEntry {
     const char* name;
     CompiledFunction function;

@@ -3,6 +3,21 @@
 // step's per-room work has nothing to walk.
 #pragma once
 
+#include <cstdint>
+
+class CInstance;
+
+// A room's list of instances, linked through the instances' own m_pNext and
+// m_pPrev (an instance is on at most one room list at a time).
+struct RoomInstanceList {
+    CInstance* m_pFirst = nullptr;
+    CInstance* m_pLast = nullptr;
+    int32_t m_Count = 0;
+
+    void Append(CInstance* instance);
+    void Remove(CInstance* instance);
+};
+
 class CRoom {
 public:
     bool HasPhysicsWorld() const { return false; }
@@ -10,6 +25,10 @@ public:
     void ScrollViews();
     void UpdateLayers();
     void ApplyActivationChanges();
+
+    // Active instances in room order, and the deactivated ones.
+    RoomInstanceList m_Active;
+    RoomInstanceList m_Deactive;
 };
 
 // Null between rooms.

@@ -17,7 +17,13 @@
 #include "engine/runner/step.h"
 #include "engine/runner/window.h"
 #include "engine/runtime/gc.h"
+#include "engine/runtime/builtin_variables.h"
+#include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/runner/objects.h"
+#include "engine/vm/builtin_registry.h"
+#include "engine/vm/code.h"
+#include "engine/vm/script_table.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +56,7 @@ bool Runner_InitSubsystems()
 {
     Timing_Init();
     Runner_ResetRunState();
+    BuiltinVariable_Init();
     Step_Reset();
     FrameLoop_Reset();
     RoomTransitions_Reset();
@@ -126,6 +133,11 @@ void Runner_Shutdown()
 {
     Run_FreeCarryOver();
     Run_SetCurrentRoom(nullptr);
+    Instance_ClearIdTable();
+    ObjectTable_Free();
+    Script_Free();
+    Code_Free();
+    BuiltinFunction_FreeTable();
     GameData_Free();
     Audio_End();
     IO_End();

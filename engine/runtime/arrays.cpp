@@ -8,8 +8,6 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/vm/runtime_error.h"
 
-VariableIndexError g_VarIndexError = {false, 0, 0};
-
 namespace {
 
 constexpr int32_t kMaxArrayLength = 0x7FFFFFFF;

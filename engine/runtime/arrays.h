@@ -14,6 +14,8 @@
 
 #include "engine/runtime/array_record.h"
 #include "engine/runtime/rvalue.h"
+// The index error state of variable access lives with the access layer.
+#include "engine/runtime/variables.h"
 
 // A length argument of ArrayRecord_Copy meaning "the source's whole length".
 constexpr int32_t kArrayWholeLength = 2147483647;
@@ -39,14 +41,3 @@ RValue* RValue_ArrayElementIfAny(RValue* value, int32_t index);
 // Stores v at index of the array that arrayValue holds, growing it; owner is
 // the object whose variable holds the array.
 void ArrayRecord_SetGrow(RValue* arrayValue, const RValue* v, KZObjectBase* owner, int32_t index);
-
-// The index error of variable access: set when an element write or read is
-// out of range, reported later by the target-level readers.
-struct VariableIndexError {
-    bool set;
-    int32_t index;   // the requested index
-    int32_t length;  // the array's length, 0 when the variable was no array
-};
-extern VariableIndexError g_VarIndexError;
-inline void Variable_SetIndexError(int32_t index, int32_t length) { g_VarIndexError = {true, index, length}; }
-inline void Variable_ClearIndexError() { g_VarIndexError = {false, 0, 0}; }

@@ -2,6 +2,8 @@
 
 #include "engine/runtime/gc_generations.h"
 #include "engine/runtime/gc_owner.h"
+#include "engine/runtime/instance.h"
+#include "engine/runtime/instance_geometry.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_prototypes.h"
 #include "engine/runtime/property_object.h"
@@ -176,7 +178,8 @@ void GC_RemoveRoot(KZObjectBase* object)
 {
     if (g_GCRootContainer == nullptr || object == nullptr)
         return;
-    // An instance's physics body is let go here once instances exist.
+    if (object->m_kind == OBJECT_KIND_INSTANCE)
+        CInstance_DestroyPhysicsObject(static_cast<CInstance*>(object));
     if (ObjectHashSet_Remove(g_GCRootContainer->m_set, object))
         ObjectHashSet_ShrinkAfterRemove(g_GCRootContainer->m_set);
 }

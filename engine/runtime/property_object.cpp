@@ -2,13 +2,14 @@
 
 #include "engine/runtime/gc_array_thing.h"
 #include "engine/runtime/gc_owner.h"
+#include "engine/runtime/instance.h"
 #include "engine/vm/runtime_error.h"
 
 namespace {
 
-constexpr int32_t kContextSlot = 0;
-constexpr int32_t kGetterSlot = 1;
-constexpr int32_t kSetterSlot = 2;
+constexpr int32_t kContextSlot = kPropertyContextSlot;
+constexpr int32_t kGetterSlot = kPropertyGetterSlot;
+constexpr int32_t kSetterSlot = kPropertySetterSlot;
 
 void SetPointerSlot(KZObjectBase* property, int32_t id, void* pointer)
 {
@@ -18,18 +19,18 @@ void SetPointerSlot(KZObjectBase* property, int32_t id, void* pointer)
     slot->kind = VALUE_PTR;
 }
 
-void* PointerSlot(KZObjectBase* property, int32_t id)
+}  // namespace
+
+void* Property_PointerSlot(KZObjectBase* property, int32_t id)
 {
     const RValue* slot = KZObjectBase_FindSlot(property, id);
     return slot != nullptr && RValue_GetKind(slot) == VALUE_PTR ? slot->ptr : nullptr;
 }
 
-}  // namespace
-
 KZObjectBase* CreatePropertyObject(KZObjectBase* context, CompiledScriptFunction getter,
                                    CompiledScriptFunction setter)
 {
-    KZObjectBase* property = KZObjectBase_Allocate(3, VALUE_PTR, OBJECT_KIND_PROPERTY, false);
+    KZObjectBase* property = KZObjectBase_Allocate(3, VALUE_PTR, OBJECT_KIND_PROPERTY, true);
     property->m_className = "Property";
     property->m_flags |= kObjectFlagExtensible;
     property->m_prototype = nullptr;
@@ -41,12 +42,12 @@ KZObjectBase* CreatePropertyObject(KZObjectBase* context, CompiledScriptFunction
 
 bool Property_Read(RValue* result, KZObjectBase* property, KZObjectBase* self, int32_t arrayIndex)
 {
-    auto getter = reinterpret_cast<CompiledScriptFunction>(PointerSlot(property, kGetterSlot));
+    auto getter = reinterpret_cast<CompiledScriptFunction>(Property_PointerSlot(property, kGetterSlot));
     if (getter == nullptr) {
         ReportRuntimeError("Unable to get property");
         return false;
     }
-    auto* context = static_cast<KZObjectBase*>(PointerSlot(property, kContextSlot));
+    auto* context = static_cast<KZObjectBase*>(Property_PointerSlot(property, kContextSlot));
     if (context == nullptr)
         context = self;
     if (context == nullptr) {
@@ -60,6 +61,7 @@ bool Property_Read(RValue* result, KZObjectBase* property, KZObjectBase* self, i
     index.flags = 0;
     index.kind = VALUE_INT64;
     RValue* arguments[1] = {&index};
+    // Self may be any object: compiled code types self as an instance.
     auto* instance = reinterpret_cast<CInstance*>(context);
     getter(instance, instance, result, 1, arguments);
     const uint32_t kind = RValue_GetKind(result);

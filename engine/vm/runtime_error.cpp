@@ -44,3 +44,4 @@ void Error_ClearLast()
 void Error_SetCatching(bool catching) { g_ErrorsBeingCaught = catching; }
 bool Error_IsCatching() { return g_ErrorsBeingCaught; }
 bool Error_Happened() { return g_ErrorHappened; }
+void Error_ClearHappened() { g_ErrorHappened = false; }

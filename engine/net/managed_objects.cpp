@@ -1,0 +1,3 @@
+#include "engine/net/managed_objects.h"
+
+ManagedObjectState g_ManagedObjectState;

@@ -1,0 +1,729 @@
+#include "engine/runtime/variables.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/net/managed_objects.h"
+#include "engine/runner/objects.h"
+#include "engine/runner/room.h"
+#include "engine/runner/step.h"
+#include "engine/runtime/arrays.h"
+#include "engine/runtime/builtin_variables.h"
+#include "engine/runtime/conversions.h"
+#include "engine/runtime/gc_array_thing.h"
+#include "engine/runtime/gc_owner.h"
+#include "engine/runtime/global_object.h"
+#include "engine/runtime/instance.h"
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/object_kinds.h"
+#include "engine/runtime/property_object.h"
+#include "engine/runtime/ref_types.h"
+#include "engine/runtime/slot_names.h"
+#include "engine/vm/runtime_error.h"
+
+VariableIndexError g_VarIndexError = {false, 0, 0};
+KZObjectBase* g_VarAccessObject = nullptr;
+GCArrayThing* g_ElementOwner = nullptr;
+bool g_InstanceNotFound = false;
+
+namespace {
+
+InterpreterObjectHook s_frameSelf = nullptr;
+InterpreterObjectHook s_frameStatic = nullptr;
+
+constexpr int32_t kMaxArrayLength = 0x7FFFFFFF;
+
+bool IsInstance(const KZObjectBase* object) { return object != nullptr && object->m_kind == OBJECT_KIND_INSTANCE; }
+
+bool IsArray(const RValue* value) { return RValue_GetKind(value) == VALUE_ARRAY; }
+
+bool IsProperty(const RValue* value)
+{
+    return RValue_GetKind(value) == VALUE_OBJECT && value->obj != nullptr && value->obj->m_kind == OBJECT_KIND_PROPERTY;
+}
+
+// Neither destroyed, deactivated nor pending destruction.
+bool IsUsable(const CInstance* instance)
+{
+    return (instance->m_Instflags & (kInstFlagDeleted | kInstFlagDeactivated | kInstFlagMarkedForDestroy)) == 0;
+}
+
+void SetUndefined(RValue* value)
+{
+    value->i64 = 0;
+    value->flags = 0;
+    value->kind = VALUE_UNDEFINED;
+}
+
+// A new empty array in value (released first), recorded against owner (the
+// global object when there is none).
+void MakeEmptyArray(RValue* value, KZObjectBase* owner)
+{
+    RValue_Release(value);
+    ArrayRecord* record = ArrayRecord_Create();
+    value->arr = record;
+    value->flags = 0;
+    value->kind = VALUE_ARRAY;
+    if (record != nullptr) {
+        record->owner = g_ArrayOwnerSelf;
+        GC_WriteBarrier(owner != nullptr ? owner : g_GlobalObject, record->thing);
+    }
+}
+
+// Grows the record to index + 1 elements, the new ones real 0.
+bool GrowRecord(ArrayRecord* record, int32_t index)
+{
+    if (index >= kMaxArrayLength)
+        return false;
+    const int32_t length = index + 1;
+    auto* items = static_cast<RValue*>(KAVO_REALLOC(record->items, static_cast<size_t>(length) * sizeof(RValue)));
+    if (items == nullptr)
+        return false;
+    std::memset(static_cast<void*>(items + record->length), 0,
+                static_cast<size_t>(length - record->length) * sizeof(RValue));
+    record->items = items;
+    record->length = length;
+    return true;
+}
+
+int32_t RecordLength(const RValue* value)
+{
+    return IsArray(value) && value->arr != nullptr && value->arr->items != nullptr ? value->arr->length : 0;
+}
+
+// The first usable instance of the current room's active list.
+CInstance* FirstActiveInstance()
+{
+    for (CInstance* instance = g_CurrentRoom->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext) {
+        if (IsUsable(instance))
+            return instance;
+    }
+    return nullptr;
+}
+
+// Visits the usable instances of an object and its descendants: its
+// instance list, then the pending object changes and, when asked, the
+// pending activations (instances still stored on the deactivated list). A
+// false answer from visit stops the walk.
+template <typename Visit>
+void ForEachObjectInstance(int32_t objectIndex, bool withActivations, Visit visit)
+{
+    if (const CObject* object = ObjectType_Find(objectIndex)) {
+        for (const ObjectInstanceNode* node = object->allInstances.head; node != nullptr;) {
+            const ObjectInstanceNode* next = node->next;
+            if (node->instance != nullptr && IsUsable(node->instance) && !visit(node->instance))
+                return;
+            node = next;
+        }
+    }
+    for (CInstance* instance : g_ObjectChanges) {
+        if (IsUsable(instance) && Object_InstanceMatches(instance, objectIndex) && !visit(instance))
+            return;
+    }
+    if (!withActivations)
+        return;
+    for (CInstance* instance : g_ActivationChanges) {
+        if (instance->HasFlag(kInstFlagOnDeactivatedList) && IsUsable(instance) &&
+            Object_InstanceMatches(instance, objectIndex) && !visit(instance))
+            return;
+    }
+}
+
+CInstance* FirstObjectInstance(int32_t objectIndex)
+{
+    CInstance* found = nullptr;
+    ForEachObjectInstance(objectIndex, true, [&](CInstance* instance) {
+        found = instance;
+        return false;
+    });
+    return found;
+}
+
+const char* ObjectNameOrNull(int32_t objectIndex)
+{
+    const CObject* object = ObjectType_Find(objectIndex);
+    return object != nullptr && object->name != nullptr ? object->name : "(null)";
+}
+
+void ClearReadState()
+{
+    g_InstanceNotFound = false;
+    Variable_ClearIndexError();
+}
+
+// The report of a failed target-level read.
+void ReportGetFailure(int32_t target, int32_t id, int32_t arrayIndex)
+{
+    if (g_VarIndexError.set) {
+        ReportRuntimeError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", g_VarIndexError.index,
+                           g_VarIndexError.length, target, id, id, arrayIndex);
+    } else if (g_InstanceNotFound) {
+        ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", target,
+                           ObjectNameOrNull(target));
+    } else {
+        int32_t shown = target;
+        if (target == kTargetSelf && s_frameSelf != nullptr) {
+            const KZObjectBase* self = s_frameSelf();
+            if (IsInstance(self))
+                shown = static_cast<const CInstance*>(self)->i_id;
+        }
+        ReportRuntimeError("Variable Get %d (%d, %d)", shown, id, arrayIndex);
+    }
+}
+
+// The target number of a value: an int32 or ref its 32-bit integer, a real
+// its truncation, anything else the script conversion.
+int32_t TargetNumber(const RValue* target)
+{
+    switch (RValue_GetKind(target)) {
+    case VALUE_INT32:
+        return target->i32;
+    case VALUE_REF:
+        return RefValue_Index(target->i64);
+    case VALUE_REAL:
+        return RValue_ToInt32(target);
+    default:
+        return RValue_ToInt32(target);
+    }
+}
+
+// Finds the slot on the object's prototype chain.
+RValue* FindOnChain(KZObjectBase* start, KZObjectBase** holder, int32_t id)
+{
+    int32_t depth = 0;
+    for (KZObjectBase* object = start; object != nullptr && depth < 100000; object = object->m_prototype, ++depth) {
+        if (RValue* slot = KZObjectBase_FindSlot(object, id)) {
+            *holder = object;
+            return slot;
+        }
+    }
+    return nullptr;
+}
+
+void CallPropertySetter(KZObjectBase* property, KZObjectBase* object, const RValue* value)
+{
+    auto setter = reinterpret_cast<CompiledScriptFunction>(Property_PointerSlot(property, kPropertySetterSlot));
+    if (setter == nullptr) {
+        ReportRuntimeError("Unable to set property");
+        return;
+    }
+    auto* context = static_cast<KZObjectBase*>(Property_PointerSlot(property, kPropertyContextSlot));
+    if (context == nullptr)
+        context = object;
+    if (context == nullptr) {
+        ReportRuntimeError("Dynamically bound property called with NULL self");
+        return;
+    }
+    RValue argument = *value;
+    RValue* arguments[1] = {&argument};
+    RValue result;
+    RValue_InitUnset(&result);
+    // Self may be any object: compiled code types self as an instance.
+    auto* self = reinterpret_cast<CInstance*>(context);
+    setter(self, self, &result, 1, arguments);
+    RValue_Release(&result);
+}
+
+class AccessObjectScope {
+public:
+    explicit AccessObjectScope(KZObjectBase* object) : m_saved(g_VarAccessObject) { g_VarAccessObject = object; }
+    ~AccessObjectScope() { g_VarAccessObject = m_saved; }
+    AccessObjectScope(const AccessObjectScope&) = delete;
+    AccessObjectScope& operator=(const AccessObjectScope&) = delete;
+
+private:
+    KZObjectBase* m_saved;
+};
+
+}  // namespace
+
+void Variable_SetInterpreterHooks(InterpreterObjectHook frameSelf, InterpreterObjectHook frameStatic)
+{
+    s_frameSelf = frameSelf;
+    s_frameStatic = frameStatic;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+bool Variable_ReadSlot(RValue* result, RValue* slot, KZObjectBase* object, int32_t arrayIndex, bool forWrite,
+                       bool grow)
+{
+    if (arrayIndex == kNoArrayIndex) {
+        if (IsProperty(slot)) {
+            RValue_Release(result);
+            RValue_InitUnset(result);
+            Property_Read(result, slot->obj, object, kNoArrayIndex);
+            return true;
+        }
+        if (g_CopyOnWriteArrays != 0 && IsArray(slot) && slot->arr != nullptr && slot->arr->owner == nullptr)
+            slot->arr->owner = g_ArrayOwnerSelf;
+        if (result != slot) {
+            RValue_Release(result);
+            RValue_CopyConstruct(result, slot);
+        }
+        return true;
+    }
+
+    if (!IsArray(slot)) {
+        if (!forWrite) {
+            RValue_Release(result);
+            RValue_InitUnset(result);
+            if (IsProperty(slot)) {
+                Property_Read(result, slot->obj, object, arrayIndex);
+                return true;
+            }
+            ReportRuntimeError("trying to index a variable which is not an array");
+            RValue_CopyConstruct(result, slot);
+            return true;
+        }
+        MakeEmptyArray(slot, g_VarAccessObject);
+    }
+
+    ArrayRecord* record = slot->arr;
+    if (record != nullptr) {
+        if (record->owner == nullptr)
+            record->owner = g_ArrayOwnerSelf;
+        if (forWrite && grow) {
+            if (arrayIndex >= record->length && arrayIndex >= 0 && !GrowRecord(record, arrayIndex))
+                record = slot->arr;
+            if (g_CopyOnWriteArrays != 0 && record->owner != g_ArrayOwnerSelf) {
+                if (ArrayRecord* copy = ArrayRecord_Copy(record, g_ArrayOwnerSelf, 0, kArrayWholeLength)) {
+                    slot->arr = copy;
+                    GC_WriteBarrier(g_VarAccessObject != nullptr ? g_VarAccessObject : g_GlobalObject, copy->thing);
+                    record = copy;
+                }
+            }
+        }
+    }
+
+    const int32_t length = RecordLength(slot);
+    if (arrayIndex >= 0 && arrayIndex < length) {
+        RValue* element = &record->items[arrayIndex];
+        if (!forWrite) {
+            RValue_Release(result);
+            RValue_InitUnset(result);
+            if (IsProperty(element))
+                Property_Read(result, element->obj, object, arrayIndex);
+            else
+                RValue_CopyConstruct(result, element);
+            return true;
+        }
+        if (!IsArray(element))
+            MakeEmptyArray(element, record->thing);
+        RValue_Release(result);
+        result->ptr = element;
+        result->flags = 0;
+        result->kind = VALUE_PTR;
+        g_ElementOwner = record->thing;
+        return true;
+    }
+
+    Variable_SetIndexError(arrayIndex, length);
+    RValue_Release(result);
+    RValue_InitReal(result, 0.0);
+    return false;
+}
+
+bool Variable_GetFromObject(KZObjectBase* object, int32_t id, int32_t arrayIndex, RValue* result, bool forWrite,
+                            bool grow)
+{
+    if (object == nullptr)
+        return false;
+    if (id >= 0 && id < kBuiltinVariableIdLimit && id < g_InstanceBuiltinCount && IsInstance(object)) {
+        RValue_Release(result);
+        return BuiltinVariable_Get(static_cast<CInstance*>(object), id, arrayIndex, result);
+    }
+    AccessObjectScope access(object);
+    RValue* slot = KZObjectBase_FindSlot(object, id);
+    if (slot == nullptr) {
+        KZObjectBase* holder = nullptr;
+        if (object->m_prototype != nullptr) {
+            slot = FindOnChain(object->m_prototype, &holder, id);
+        } else if (s_frameStatic != nullptr) {
+            if (KZObjectBase* staticObject = s_frameStatic())
+                slot = FindOnChain(staticObject, &holder, id);
+        }
+        if (slot != nullptr)
+            g_VarAccessObject = holder;
+    }
+    if (slot == nullptr) {
+        if (!forWrite) {
+            RValue_Release(result);
+            RValue_InitUnset(result);
+            return false;
+        }
+        slot = KZObjectBase_GetOrAddSlot(object, id);
+        MakeEmptyArray(slot, object);
+    }
+    return Variable_ReadSlot(result, slot, object, arrayIndex, forWrite, grow);
+}
+
+bool Variable_GetOnTargetIndex(int32_t target, int32_t id, int32_t arrayIndex, RValue* result, bool forWrite,
+                               bool grow)
+{
+    ClearReadState();
+    bool ok;
+    if (target >= kFirstInstanceId) {
+        CInstance* instance = Instance_FindById(target);
+        if (instance == nullptr || instance->IsGone())
+            return true;
+        ok = Variable_GetFromObject(instance, id, arrayIndex, result, forWrite, grow);
+    } else if (target >= 0) {
+        CInstance* instance = FirstObjectInstance(target);
+        if (instance == nullptr)
+            return true;
+        ok = Variable_GetFromObject(instance, id, arrayIndex, result, forWrite, grow);
+    } else if (target == kTargetGlobal) {
+        ok = Variable_GetFromObject(g_GlobalObject, id, arrayIndex, result, forWrite, grow);
+    } else if (target == kTargetNoone) {
+        RValue_Release(result);
+        SetUndefined(result);
+        return true;
+    } else if (target == kTargetAll) {
+        if (g_CurrentRoom == nullptr)
+            return false;
+        CInstance* instance = FirstActiveInstance();
+        if (instance == nullptr)
+            return true;
+        ok = Variable_GetFromObject(instance, id, arrayIndex, result, forWrite, grow);
+    } else {
+        ok = false;
+    }
+    if (!ok)
+        ReportGetFailure(target, id, arrayIndex);
+    return ok;
+}
+
+bool Variable_GetOnTarget(const RValue* target, int32_t id, int32_t arrayIndex, RValue* result, bool forWrite,
+                          bool grow)
+{
+    if (RValue_GetKind(target) == VALUE_OBJECT && target->obj != nullptr) {
+        ClearReadState();
+        KZObjectBase* object = target->obj;
+        const bool ok = Variable_GetFromObject(object, id, arrayIndex, result, forWrite, grow);
+        if (!ok) {
+            const int32_t shown = IsInstance(object) ? static_cast<CInstance*>(object)->i_objectindex : -1;
+            if (g_VarIndexError.set || g_InstanceNotFound)
+                ReportGetFailure(shown, id, arrayIndex);
+            else
+                ReportRuntimeError("Unable to get variable %s from object %p\n", Variable_NameOfId(id),
+                                   static_cast<void*>(object));
+        }
+        return ok;
+    }
+    return Variable_GetOnTargetIndex(TargetNumber(target), id, arrayIndex, result, forWrite, grow);
+}
+
+void Variable_GetOnTargetSelfOther(const RValue* target, int32_t id, int32_t arrayIndex, RValue* result,
+                                   KZObjectBase* self, KZObjectBase* other)
+{
+    if (RValue_GetKind(target) == VALUE_OBJECT && target->obj != nullptr) {
+        ClearReadState();
+        Variable_GetFromObject(target->obj, id, arrayIndex, result, false, false);
+        return;
+    }
+    int32_t number = TargetNumber(target);
+    if (number == kTargetSelf || number == kTargetOther) {
+        KZObjectBase* object = number == kTargetSelf ? self : other;
+        ClearReadState();
+        // A struct running as self has no id: it is read directly.
+        if (object != nullptr && !IsInstance(object)) {
+            if (!Variable_GetFromObject(object, id, arrayIndex, result, false, false))
+                ReportGetFailure(number, id, arrayIndex);
+            return;
+        }
+        if (object == nullptr) {
+            ReportGetFailure(number, id, arrayIndex);
+            return;
+        }
+        number = static_cast<CInstance*>(object)->i_id;
+    }
+    ClearReadState();
+    KZObjectBase* found = nullptr;
+    if (number >= kFirstInstanceId) {
+        CInstance* instance = Instance_FindById(number);
+        if (instance != nullptr && !instance->IsGone())
+            found = instance;
+    } else if (number >= 0) {
+        found = FirstObjectInstance(number);
+    } else if (number == kTargetAll) {
+        found = g_CurrentRoom != nullptr ? FirstActiveInstance() : nullptr;
+    } else if (number == kTargetGlobal) {
+        found = g_GlobalObject;
+    } else if (number == kTargetNoone) {
+        RValue_Release(result);
+        SetUndefined(result);
+        return;
+    }
+    if (found == nullptr) {
+        if (number >= 0 || number == kTargetAll)
+            g_InstanceNotFound = true;
+        ReportGetFailure(number, id, arrayIndex);
+        return;
+    }
+    if (!Variable_GetFromObject(found, id, arrayIndex, result, false, false))
+        ReportGetFailure(number, id, arrayIndex);
+}
+
+bool Variable_GetGlobal(int32_t slotIndex, int32_t arrayIndex, RValue* result, bool forWrite, bool grow)
+{
+    KZObjectBase* global = g_GlobalObject;
+    if (global == nullptr || global->m_fixedSlots == nullptr || slotIndex < 0 ||
+        static_cast<uint32_t>(slotIndex) >= global->m_fixedSlotCapacity)
+        return false;
+    RValue* slot = &global->m_fixedSlots[slotIndex];
+    if (forWrite && !IsArray(slot))
+        MakeEmptyArray(slot, global);
+    AccessObjectScope access(global);
+    return Variable_ReadSlot(result, slot, global, arrayIndex, forWrite, grow);
+}
+
+const char* Variable_TargetName(KZObjectBase* self, KZObjectBase* other, int32_t target)
+{
+    static char s_name[256];
+    KZObjectBase* found = nullptr;
+    if (target == kTargetSelf) {
+        found = self;
+    } else if (target == kTargetOther) {
+        found = other;
+    } else if (target == kTargetGlobal) {
+        found = g_GlobalObject;
+    } else if (target == kTargetAll) {
+        found = g_CurrentRoom != nullptr ? FirstActiveInstance() : nullptr;
+    } else if (target >= kFirstInstanceId) {
+        found = Instance_FindById(target);
+    } else if (target >= 0) {
+        found = FirstObjectInstance(target);
+    }
+    if (found == nullptr) {
+        g_InstanceNotFound = true;
+        return "<unknown_object>";
+    }
+    if (IsInstance(found)) {
+        const CObject* object = static_cast<CInstance*>(found)->m_pObject;
+        return object != nullptr && object->name != nullptr ? object->name : "<unknown_object>";
+    }
+    if (found->IsFunction())
+        return "function";
+    const char* className = found->m_className != nullptr ? found->m_className : "";
+    if (std::strncmp(className, "___struct___", 12) == 0)
+        return "struct";
+    if (std::strncmp(className, "vsl_Script_", 11) == 0)
+        className += 11;
+    std::snprintf(s_name, sizeof s_name, "%s", className);
+    return s_name;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void Variable_AssignSlotValue(RValue* slot, const RValue* value, KZObjectBase* object, int32_t)
+{
+    if (IsProperty(slot)) {
+        CallPropertySetter(slot->obj, object, value);
+        return;
+    }
+    if (slot != value)
+        RValue_Assign(slot, value);
+}
+
+void Variable_WriteSlot(RValue* slot, const RValue* value, KZObjectBase* object, int32_t arrayIndex)
+{
+    const bool noIndex = arrayIndex == kNoArrayIndex;
+    if ((noIndex && !IsArray(slot)) || IsProperty(slot)) {
+        Variable_AssignSlotValue(slot, value, object, arrayIndex);
+        return;
+    }
+    if (noIndex) {
+        if (IsArray(value) && value->arr != nullptr && value->arr->owner == nullptr)
+            value->arr->owner = g_ArrayOwnerSelf;
+        if (slot != value)
+            RValue_Assign(slot, value);
+        return;
+    }
+    // The value may be an element of the array it is stored into: keep its
+    // place as an offset across a move of the storage.
+    if (IsArray(slot)) {
+        if (slot->arr == nullptr) {
+            MakeEmptyArray(slot, GC_TopOwner());
+        } else if (g_CopyOnWriteArrays != 0 && slot->arr->owner != g_ArrayOwnerSelf && slot->arr->count != 1) {
+            if (ArrayRecord* copy = ArrayRecord_Copy(slot->arr, g_ArrayOwnerSelf, 0, kArrayWholeLength)) {
+                slot->arr = copy;
+                KZObjectBase* owner = GC_TopOwner();
+                GC_WriteBarrier(owner != nullptr ? owner : g_GlobalObject, copy->thing);
+            }
+        }
+    } else {
+        MakeEmptyArray(slot, GC_TopOwner());
+    }
+    ArrayRecord* record = slot->arr;
+    if (record == nullptr)
+        return;
+    if (record->owner == nullptr)
+        record->owner = g_ArrayOwnerSelf;
+    if ((record->flags & kArrayFlagImmutable) != 0)
+        ReportRuntimeError("Unable to write to immutable array");
+    if (arrayIndex < 0) {
+        Variable_SetIndexError(arrayIndex, RecordLength(slot));
+        return;
+    }
+    if (arrayIndex >= record->length) {
+        const RValue* oldItems = record->items;
+        const bool inside = oldItems != nullptr && value >= oldItems && value < oldItems + record->length;
+        const ptrdiff_t offset = inside ? value - oldItems : 0;
+        if (!GrowRecord(record, arrayIndex))
+            return;
+        if (inside)
+            value = record->items + offset;
+    }
+    GCOwnerScope owner(record->thing);
+    Variable_AssignSlotValue(&record->items[arrayIndex], value, object, arrayIndex);
+}
+
+bool Variable_SetOnObject(KZObjectBase* object, int32_t id, int32_t arrayIndex, const RValue* value)
+{
+    if (object == nullptr)
+        return false;
+    const bool instance = IsInstance(object);
+    if (instance && g_ManagedObjectState.checks) {
+        auto* self = static_cast<CInstance*>(object);
+        if (self->m_pObject != nullptr && (self->m_pObject->flags & kObjectFlagManaged) != 0) {
+            const char* objectName = self->m_pObject->name != nullptr ? self->m_pObject->name : "(null)";
+            if (g_ManagedObjectState.readOnlyDepth > 0) {
+                ReportRuntimeError("Writing to variable '%s' in managed object '%s' which is read-only. %s",
+                                   Variable_NameOfId(id), objectName, g_ManagedObjectState.reason);
+                return true;
+            }
+            if (value->kind == VALUE_REF && RefValue_Type(value->i64) == kRefTypeInstance) {
+                const CInstance* referenced = Instance_FindById(RefValue_Index(value->i64));
+                if (referenced != nullptr && !referenced->HasFlag(kInstFlagManaged)) {
+                    const char* referencedName = Object_GetName(referenced->i_objectindex);
+                    if (referencedName == nullptr)
+                        referencedName = "(null)";
+                    ReportRuntimeError("Writing reference to unmanaged object '%s' to variable '%s' in managed "
+                                       "object '%s'.",
+                                       referencedName, Variable_NameOfId(id), objectName);
+                    return true;
+                }
+            }
+        }
+    }
+    if (instance && id >= 0 && id < kBuiltinVariableIdLimit && id < g_InstanceBuiltinCount) {
+        if (!BuiltinVariable_CanSet(id)) {
+            ReportRuntimeError("unable to set built in variable %s\n", BuiltinVariable_Name(id));
+            return false;
+        }
+        return BuiltinVariable_Set(static_cast<CInstance*>(object), id, arrayIndex, value);
+    }
+    GCOwnerScope owner(object);
+    RValue* slot = KZObjectBase_FindSlot(object, id);
+    if (slot == nullptr && object->m_prototype != nullptr) {
+        // A property found on the prototype runs its setter on this object.
+        RValue* inherited = KZObjectBase_FindSlot(object->m_prototype, id);
+        if (inherited != nullptr && IsProperty(inherited))
+            slot = inherited;
+    }
+    if (slot == nullptr)
+        slot = KZObjectBase_GetOrAddSlot(object, id);
+    if (slot == nullptr)
+        return false;
+    Variable_WriteSlot(slot, value, object, arrayIndex);
+    return true;
+}
+
+bool Variable_SetOnTarget(const RValue* target, int32_t id, int32_t arrayIndex, const RValue* value)
+{
+    const uint32_t kind = RValue_GetKind(target);
+    if (kind == VALUE_OBJECT && target->obj != nullptr)
+        return Variable_SetOnObject(target->obj, id, arrayIndex, value);
+    if (kind != VALUE_REAL && kind != VALUE_INT32 && kind != VALUE_INT64 && kind != VALUE_BOOL && kind != VALUE_REF)
+        return false;
+    const int32_t number = RValue_ToInt32(target);
+    bool result = false;
+    if (number == kTargetAll) {
+        if (g_CurrentRoom == nullptr)
+            return false;
+        bool any = false;
+        for (CInstance* instance = g_CurrentRoom->m_Active.m_pFirst; instance != nullptr;) {
+            CInstance* next = instance->m_pNext;
+            if (IsUsable(instance)) {
+                any = true;
+                result = Variable_SetOnObject(instance, id, arrayIndex, value);
+            }
+            instance = next;
+        }
+        if (!any)
+            ReportRuntimeError("Unable to find any instance for object index '%d'", number);
+        return result;
+    }
+    if (number >= kFirstInstanceId) {
+        CInstance* instance = Instance_FindById(number);
+        if (instance == nullptr) {
+            ReportRuntimeError("Unable to find any instance for object index '%d'", number);
+            return false;
+        }
+        if (instance->IsGone())
+            return false;
+        return Variable_SetOnObject(instance, id, arrayIndex, value);
+    }
+    if (number >= 0) {
+        bool any = false;
+        ForEachObjectInstance(number, true, [&](CInstance* instance) {
+            any = true;
+            result = Variable_SetOnObject(instance, id, arrayIndex, value);
+            return true;
+        });
+        if (!any)
+            ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", number,
+                               ObjectNameOrNull(number));
+        return result;
+    }
+    return false;
+}
+
+void Variable_SetOnTargetSlot(const RValue* target, int32_t id, int32_t arrayIndex, const RValue* value)
+{
+    if (RValue_GetKind(target) == VALUE_OBJECT && target->obj != nullptr) {
+        Variable_SetOnObject(target->obj, id, arrayIndex, value);
+        return;
+    }
+    const auto write = [&](CInstance* instance) {
+        GCOwnerScope owner(instance);
+        RValue* slot = KZObjectBase_GetOrAddSlot(instance, id);
+        if (slot != nullptr)
+            Variable_WriteSlot(slot, value, instance, arrayIndex);
+        return true;
+    };
+    const int32_t number = RValue_ToInt32(target);
+    if (number == kTargetAll) {
+        if (g_CurrentRoom == nullptr)
+            return;
+        for (CInstance* instance = g_CurrentRoom->m_Active.m_pFirst; instance != nullptr;) {
+            CInstance* next = instance->m_pNext;
+            if (IsUsable(instance))
+                write(instance);
+            instance = next;
+        }
+    } else if (number >= kFirstInstanceId) {
+        CInstance* instance = Instance_FindById(number);
+        if (instance != nullptr && !instance->IsGone())
+            write(instance);
+    } else if (number >= 0) {
+        ForEachObjectInstance(number, false, write);
+    }
+}
+
+void GlobalVariable_SetElement(int32_t slotIndex, int32_t arrayIndex, const RValue* value)
+{
+    KZObjectBase* global = g_GlobalObject;
+    if (global == nullptr || global->m_fixedSlots == nullptr || slotIndex < 0 ||
+        static_cast<uint32_t>(slotIndex) >= global->m_fixedSlotCapacity)
+        return;
+    GCOwnerScope owner(global);
+    RValue* slot = &global->m_fixedSlots[slotIndex];
+    const bool wasUnset = RValue_GetKind(slot) == VALUE_UNSET;
+    const uint32_t flags = slot->flags;
+    Variable_WriteSlot(slot, value, global, arrayIndex);
+    slot->flags = wasUnset ? 7u : flags;
+}

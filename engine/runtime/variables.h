@@ -1,0 +1,80 @@
+// Variable access: the paths through which compiled code and the interpreter
+// read and write a variable of a target. A variable id below 10000 is a
+// built-in variable (an index into the built-in variable table, served from
+// the table only on instances and only below g_InstanceBuiltinCount); from
+// 100000 it names a member slot (slot_names.h). A target is an object value,
+// an instance id (from 100000), an object index (below 100000: every
+// instance of that object) or a special value (-1 self, -2 other, -3 all,
+// -4 noone, -5 global). The array index kNoArrayIndex (0x80000000) stands
+// for the whole variable.
+// Invariant: every store of a reference into a slot is bracketed by the
+// collector's owner stack; failed reads leave the documented result (unset,
+// real 0 or unchanged) and answer false; the index error is recorded by the
+// slot routines and reported only by the target-level readers, which clear
+// it (and the instance-not-found flag) before they start.
+// May call: the object model, arrays, the built-in variable table, instances
+// and objects, the room, the run-time error report, the owner stack.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/runtime/object_base.h"
+
+class CInstance;
+struct GCArrayThing;
+
+// Special targets.
+constexpr int32_t kTargetSelf = -1;
+constexpr int32_t kTargetOther = -2;
+constexpr int32_t kTargetAll = -3;
+constexpr int32_t kTargetNoone = -4;
+constexpr int32_t kTargetGlobal = -5;
+
+// The index error of variable access: set when an element read or write is
+// out of range, reported by the target-level readers.
+struct VariableIndexError {
+    bool set;
+    int32_t index;   // the requested index
+    int32_t length;  // the array's length, 0 when the variable was no array
+};
+extern VariableIndexError g_VarIndexError;
+inline void Variable_SetIndexError(int32_t index, int32_t length) { g_VarIndexError = {true, index, length}; }
+inline void Variable_ClearIndexError() { g_VarIndexError = {false, 0, 0}; }
+
+// The object whose slot is being read or written: a property with no bound
+// self runs on it, and new arrays made in its slots are recorded against it.
+extern KZObjectBase* g_VarAccessObject;
+// The holder of the array whose element was last handed out for writing.
+extern GCArrayThing* g_ElementOwner;
+// Set by target resolution when no instance matched.
+extern bool g_InstanceNotFound;
+
+// The interpreter's view, for the parts of access that depend on it: the
+// self of its newest frame (for "Variable Get" reports of target -1) and the
+// static object of the code that frame runs (searched for a member that a
+// struct without a prototype lacks). Null while no interpreted code runs.
+using InterpreterObjectHook = KZObjectBase* (*)();
+void Variable_SetInterpreterHooks(InterpreterObjectHook frameSelf, InterpreterObjectHook frameStatic);
+
+// Reading.
+bool Variable_GetOnTarget(const RValue* target, int32_t id, int32_t arrayIndex, RValue* result, bool forWrite,
+                          bool grow);
+bool Variable_GetOnTargetIndex(int32_t target, int32_t id, int32_t arrayIndex, RValue* result, bool forWrite,
+                               bool grow);
+void Variable_GetOnTargetSelfOther(const RValue* target, int32_t id, int32_t arrayIndex, RValue* result,
+                                   KZObjectBase* self, KZObjectBase* other);
+bool Variable_GetFromObject(KZObjectBase* object, int32_t id, int32_t arrayIndex, RValue* result, bool forWrite,
+                            bool grow);
+bool Variable_ReadSlot(RValue* result, RValue* slot, KZObjectBase* object, int32_t arrayIndex, bool forWrite,
+                       bool grow);
+bool Variable_GetGlobal(int32_t slotIndex, int32_t arrayIndex, RValue* result, bool forWrite, bool grow);
+// A name for messages; the text lives until the next call.
+const char* Variable_TargetName(KZObjectBase* self, KZObjectBase* other, int32_t target);
+
+// Writing.
+bool Variable_SetOnObject(KZObjectBase* object, int32_t id, int32_t arrayIndex, const RValue* value);
+bool Variable_SetOnTarget(const RValue* target, int32_t id, int32_t arrayIndex, const RValue* value);
+void Variable_SetOnTargetSlot(const RValue* target, int32_t id, int32_t arrayIndex, const RValue* value);
+void Variable_WriteSlot(RValue* slot, const RValue* value, KZObjectBase* object, int32_t arrayIndex);
+void Variable_AssignSlotValue(RValue* slot, const RValue* value, KZObjectBase* object, int32_t arrayIndex);
+void GlobalVariable_SetElement(int32_t slotIndex, int32_t arrayIndex, const RValue* value);

@@ -1,0 +1,166 @@
+#include "engine/vm/code.h"
+
+#include <cstring>
+#include <vector>
+
+#include "engine/runner/command_line.h"
+#include "engine/vm/entry_points.h"
+#include "engine/vm/runtime_error.h"
+
+namespace {
+CCode* g_CodeListHead = nullptr;
+int32_t g_CodeListCount = 0;
+std::vector<std::unique_ptr<CCode>> g_CodeTable;
+
+void CodeList_Unlink(CCode* code)
+{
+    for (CCode** link = &g_CodeListHead; *link != nullptr; link = &(*link)->m_pNext) {
+        if (*link == code) {
+            *link = code->m_pNext;
+            code->m_pNext = nullptr;
+            --g_CodeListCount;
+            return;
+        }
+    }
+}
+} // namespace
+
+VMBuffer::~VMBuffer() = default;
+
+bool Code_NameIsScriptShaped(const char* name)
+{
+    return name != nullptr && (std::strncmp(name, "vsl_Script", 10) == 0 || std::strncmp(name, "vsl_GlobalScript", 16) == 0);
+}
+
+const CompiledCodeEntry* Code_GetCompiledEntry(int32_t codeIndex)
+{
+    const CompiledGameInfo* game = g_CompiledGame;
+    const int32_t index = static_cast<int32_t>(static_cast<uint32_t>(codeIndex) & ~kCodeIndexConstructorBit);
+    if (game == nullptr || game->codeTable == nullptr || index >= game->codeCount)
+        return nullptr;
+    return &game->codeTable[index];
+}
+
+CCode::CCode(int32_t codeIndex, int32_t kindNumber)
+{
+    RValue_InitUnset(&m_value);
+    m_value.flags = 0;
+    m_codeIndex = static_cast<int32_t>(static_cast<uint32_t>(codeIndex) & ~kCodeIndexConstructorBit);
+    m_flags = static_cast<uint32_t>(codeIndex) & kCodeIndexConstructorBit;
+    // -1 is no code at all (its cleared index would name entry 0x7FFFFFFF).
+    const bool none = codeIndex == -1;
+    if (!none) {
+        if (const CompiledCodeEntry* entry = Code_GetCompiledEntry(codeIndex)) {
+            m_compiledEntry = entry;
+            m_name = entry->name;
+            m_shape = Code_NameIsScriptShaped(entry->name) ? 1 : 0;
+        }
+    }
+    m_text = "";
+    m_textAgain = m_text;
+    m_valid = 1;
+    m_kind = kindNumber + 1;
+    if (!none) {
+        m_pNext = g_CodeListHead;
+        g_CodeListHead = this;
+        ++g_CodeListCount;
+    } else {
+        m_unlisted = 1;
+    }
+}
+
+CCode::~CCode()
+{
+    if (m_unlisted == 0)
+        CodeList_Unlink(this);
+    RValue_Release(&m_value);
+}
+
+KZObjectBase* CCode::GetStaticObject()
+{
+    if (m_staticObject == nullptr)
+        m_staticObject = Method_CreateStaticObject();
+    return m_staticObject;
+}
+
+int32_t Code_Add(int32_t codeIndex, int32_t kindNumber)
+{
+    if (g_CodeTable.size() == g_CodeTable.capacity()) {
+        const size_t capacity = g_CodeTable.capacity();
+        size_t grown = (capacity * 3 + 1) / 2;
+        if (capacity == 0 && g_CompiledGame != nullptr && g_CompiledGame->codeCount > 0)
+            grown = static_cast<size_t>(g_CompiledGame->codeCount);
+        g_CodeTable.reserve(grown > capacity ? grown : capacity + 1);
+    }
+    // In this build every game is compiled, so every index but -1 has code.
+    std::unique_ptr<CCode> code;
+    if (codeIndex != -1 && g_CompiledGame != nullptr)
+        code = std::make_unique<CCode>(codeIndex, kindNumber);
+    g_CodeTable.push_back(std::move(code));
+    return static_cast<int32_t>(g_CodeTable.size()) - 1;
+}
+
+CCode* Code_GetByIndex(int32_t position)
+{
+    if (position < 0 || static_cast<size_t>(position) >= g_CodeTable.size())
+        return nullptr;
+    return g_CodeTable[static_cast<size_t>(position)].get();
+}
+
+int32_t Code_GetCount() { return static_cast<int32_t>(g_CodeTable.size()); }
+
+CCode* Code_FindByCodeIndex(int32_t codeIndex)
+{
+    for (CCode* code = g_CodeListHead; code != nullptr; code = code->m_pNext) {
+        if (code->m_codeIndex == codeIndex)
+            return code;
+    }
+    return nullptr;
+}
+
+int32_t Code_ListedCount() { return g_CodeListCount; }
+
+void Code_Free()
+{
+    g_CodeTable.clear();
+    g_CodeTable.shrink_to_fit();
+}
+
+bool Code_Run(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t)
+{
+    if (!g_CodeExecutionEnabled || code == nullptr)
+        return true;
+    Error_ClearHappened();
+    if (code->m_kind == 1 || code->m_kind == 2) {
+        const CompiledCodeEntry* entry = code->m_compiledEntry;
+        if (entry == nullptr || entry->function == nullptr) {
+            // Bytecode runs in the interpreter, which this build does not
+            // start for the data file's code: nothing to run.
+            return true;
+        }
+        if (code->IsScriptShaped()) {
+            RValue scratch;
+            RValue_InitUnset(&scratch);
+            scratch.flags = 0;
+            RValue* target = result != nullptr ? result : &scratch;
+            CompiledEntry_ScriptFunction(entry)(self, other, target, 0, nullptr);
+            RValue_Release(&scratch);
+        } else {
+            entry->function(self, other);
+        }
+    } else if (code->m_kind == kCodeKindConstant && result != nullptr) {
+        RValue_Release(result);
+        RValue_CopyConstruct(result, &code->m_value);
+    }
+    return true;
+}
+
+bool Code_RunAndReport(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t extra)
+{
+    return Code_Run(self, other, code, result, extra);
+}
+
+bool Code_RunForValue(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t extra)
+{
+    return Code_Run(self, other, code, result, extra);
+}
