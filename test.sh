@@ -5,14 +5,15 @@
 #   ./test.sh --sanitize   the engine's tests built with AddressSanitizer and
 #                          UndefinedBehaviorSanitizer (in build-asan/)
 #   ./test.sh --torture    the engine's tests with the collector's torture mode
-#   ./test.sh --all        all three, as CI runs them
+#   ./test.sh --fuzz       the fuzzers (clang, in build-fuzz/), 30 seconds each
+#   ./test.sh --all        all four, as CI runs them
 # Further arguments go to ctest.
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
 
 mode="plain"
 case "${1:-}" in
-  --sanitize|--torture|--all) mode="${1#--}"; shift ;;
+  --sanitize|--torture|--fuzz|--all) mode="${1#--}"; shift ;;
 esac
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
@@ -44,8 +45,13 @@ run_torture() {
   KAVO_GC_TORTURE=1 ctest --test-dir "$KAVO_BUILD_DIR" --output-on-failure -j "$(nproc)" $ENGINE_FILTER "$@"
 }
 
+run_fuzz() {
+  "$KAVO_ROOT/scripts/fuzz.sh" "${KAVO_FUZZ_SECONDS:-30}"
+}
+
 case "$mode" in
   plain) run_plain "$@" ;;
+  fuzz) run_fuzz ;;
   sanitize) run_sanitize "$@" ;;
   torture) run_torture "$@" ;;
   all)
@@ -54,5 +60,7 @@ case "$mode" in
     run_sanitize "$@"
     echo "== engine tests under the collector's torture mode =="
     run_torture "$@"
+    echo "== fuzzers =="
+    run_fuzz
     ;;
 esac

@@ -112,7 +112,7 @@ void WriteDumpReport(int signal, const void* address)
     OS_SafeWrite(kStdout, ".\n");
 }
 
-void OnCrash(int signal, const void* address)
+[[maybe_unused]] void OnCrash(int signal, const void* address)
 {
     CrashReport_HandleSignal(signal, address);
     OS_SafeExit(1);

@@ -1,7 +1,9 @@
-// DataBlock: bounds-checked little-endian reads from the game data file's
-// block. Every offset, size and count read from the file goes through here,
-// so a bad one becomes a load error naming the chunk and offset instead of a
-// read outside the block. Reads copy bytes (no unaligned access).
+// DataBlock: bounds-checked little-endian reads (and, for the loader's own
+// block, writes) of the game data file's block. Every offset, size and count
+// read from the file goes through here, so a bad one becomes a load error
+// naming the chunk and offset instead of an access outside the block. Reads
+// and writes copy bytes (no unaligned access); a block made over const bytes
+// refuses every write.
 // May call: the consoles.
 #pragma once
 
@@ -12,6 +14,9 @@
 class DataBlock {
 public:
     DataBlock(const uint8_t* bytes, size_t size) : m_bytes(bytes), m_size(size) {}
+    // A block whose words the loader may patch in place (occurrence chains,
+    // older bytecode's opcode numbers).
+    DataBlock(uint8_t* bytes, size_t size) : m_bytes(bytes), m_writable(bytes), m_size(size) {}
 
     size_t Size() const { return m_size; }
     const uint8_t* Bytes() const { return m_bytes; }
@@ -25,12 +30,21 @@ public:
         std::memcpy(out, m_bytes + offset, sizeof(T));
         return true;
     }
+    template <typename T>
+    bool Write(size_t offset, const T& value) const
+    {
+        if (m_writable == nullptr || !Contains(offset, sizeof(T)))
+            return false;
+        std::memcpy(m_writable + offset, &value, sizeof(T));
+        return true;
+    }
     // A string reference: the offset of its first character, preceded by a
     // 32-bit length and followed by a zero byte. 0 means none (empty text).
     bool ReadString(uint32_t offset, std::string* out) const;
 
 private:
     const uint8_t* m_bytes;
+    uint8_t* m_writable = nullptr;
     size_t m_size;
 };
 

@@ -13,6 +13,12 @@
 #include "engine/runner/options_ini.h"
 #include "engine/runner/room_transitions.h"
 #include "engine/runner/window.h"
+#include "engine/runner/code_load.h"
+#include "engine/runner/objects.h"
+#include "engine/runner/objects_load.h"
+#include "engine/runner/variable_refs.h"
+#include "engine/vm/code.h"
+#include "engine/vm/script_table.h"
 #include "engine/runtime/global_object.h"
 #include "engine/vm/runtime_error.h"
 
@@ -51,13 +57,15 @@ struct Chunk {
     uint32_t size;
 };
 
-// Checks the container and calls visit(chunk) for every chunk in file
-// order; false at the first fault of the container or when visit fails.
-template <typename Visit>
-bool WalkChunks(Visit visit)
+DataBlock GameBlock() { return DataBlock(g_GameData.bytes.data(), g_GameData.bytes.size()); }
+
+// Checks the container and lists its chunks in file order; false at the
+// first fault of the container (nothing is listed then).
+bool ListChunks(std::vector<Chunk>* chunks)
 {
+    chunks->clear();
     const std::vector<uint8_t>& bytes = g_GameData.bytes;
-    const DataBlock block(bytes.data(), bytes.size());
+    const DataBlock block = GameBlock();
     if (bytes.size() < kChunkHeaderBytes || std::memcmp(bytes.data(), "FORM", 4) != 0) {
         LoadFailure("not a game data file (no \"FORM\" container)", 0);
         return false;
@@ -70,8 +78,8 @@ bool WalkChunks(Visit visit)
         LoadFailure("the container's length does not match the file's size", 4);
         return false;
     }
-    bool ok = true;
     size_t offset = kChunkHeaderBytes;
+    std::vector<Chunk> found;
     while (offset < bytes.size()) {
         if (!block.Contains(offset, kChunkHeaderBytes)) {
             LoadFailure("truncated chunk header", offset);
@@ -83,11 +91,17 @@ bool WalkChunks(Visit visit)
             LoadFailure("chunk \"" + chunk.tag + "\" runs past the end of the file", offset);
             return false;
         }
-        if (!visit(block, chunk))
-            ok = false;
+        found.push_back(chunk);
         offset = chunk.payload + chunk.size;
     }
-    return ok;
+    *chunks = std::move(found);
+    return true;
+}
+
+int32_t CompiledCodeCount()
+{
+    const CompiledGameInfo* game = g_CompiledGame;
+    return game != nullptr && game->codeTable != nullptr ? game->codeCount : 0;
 }
 
 // A chunk that holds a count and that many 32-bit words.
@@ -122,13 +136,71 @@ bool LoadFeatures(const DataBlock& block, const Chunk& chunk)
     return true;
 }
 
+// A list of code indices (GLOB, VNEN): each must name an entry of the
+// compiled code table.
+bool ReadCodeList(const DataBlock& block, const Chunk& chunk, std::vector<uint32_t>* indices)
+{
+    if (!ReadWordList(block, chunk, indices))
+        return false;
+    const int64_t compiled = CompiledCodeCount();
+    for (size_t i = 0; i < indices->size(); ++i) {
+        if ((*indices)[i] >= compiled) {
+            GameData_LoadError(chunk.tag.c_str(), chunk.payload + 4 + 4 * i,
+                               "code index " + std::to_string(static_cast<int32_t>((*indices)[i])) +
+                                   " lies outside the compiled code table of " + std::to_string(compiled) + " entries");
+            indices->clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LoadGlobalScripts(const DataBlock& block, const Chunk& chunk)
+{
+    if (!ReadCodeList(block, chunk, &g_GameData.globalScriptCode))
+        return false;
+    const std::vector<int32_t> indices(g_GameData.globalScriptCode.begin(), g_GameData.globalScriptCode.end());
+    Script_SetGlobalScripts(indices.data(), static_cast<int32_t>(indices.size()));
+    return true;
+}
+
+bool LoadScripts(const DataBlock& block, const Chunk& chunk)
+{
+    Script_Init();
+    if (!SCPT_Load(block.Bytes(), block.Size(), chunk.payload, chunk.size))
+        return false;
+    // The record of every script names a code index of the compiled table;
+    // one outside it would only be found when the script is first called.
+    const int64_t compiled = CompiledCodeCount();
+    for (int32_t i = 0; i < Script_GetCount(); ++i) {
+        const CScript* script = Script_Get(i);
+        if (script == nullptr)
+            continue;
+        const uint32_t index = static_cast<uint32_t>(script->m_codeIndex) & ~kCodeIndexConstructorBit;
+        if (index < compiled)
+            continue;
+        uint32_t record = 0;
+        block.Read(chunk.payload + 4 + 4 * static_cast<size_t>(i), &record);
+        GameData_LoadError(chunk.tag.c_str(), static_cast<size_t>(record) + 4,
+                           "script \"" + std::string(script->m_name) + "\" has code index " + std::to_string(index) +
+                               " outside the compiled code table of " + std::to_string(compiled) + " entries");
+        Script_Init();
+        return false;
+    }
+    return true;
+}
+
 enum class ChunkAction {
     Header,      // GEN8_Load
     Skip,        // read by the pre-scan, or not used by the runner
     Owned,       // read by its subsystem's reader (skipped until that subsystem exists)
+    Scripts,     // SCPT: the script table
     GlobalCode,  // GLOB: code indices of the global-script bodies
     GameEndCode, // VNEN: code indices run at game end
+    Objects,     // OBJT: objects and their events
     Features,    // FEAT: the feature flags
+    Code,        // CODE: code records bound to the compiled table
+    Functions,   // FUNC: function references
     NineSlice,   // NINE: not handled
 };
 
@@ -144,12 +216,12 @@ constexpr ChunkHandler kChunkHandlers[] = {
     {"DAFL", ChunkAction::Skip},      {"HELP", ChunkAction::Skip},        {"RASP", ChunkAction::Skip},
     {"PSPS", ChunkAction::Skip},      {"STAT", ChunkAction::Skip},        {"SOND", ChunkAction::Owned},
     {"AGRP", ChunkAction::Owned},     {"SPRT", ChunkAction::Owned},       {"BGND", ChunkAction::Owned},
-    {"PATH", ChunkAction::Owned},     {"SCPT", ChunkAction::Owned},       {"GLOB", ChunkAction::GlobalCode},
+    {"PATH", ChunkAction::Owned},     {"SCPT", ChunkAction::Scripts},     {"GLOB", ChunkAction::GlobalCode},
     {"VNEN", ChunkAction::GameEndCode}, {"SHDR", ChunkAction::Owned},     {"FONT", ChunkAction::Owned},
-    {"TMLN", ChunkAction::Owned},     {"OBJT", ChunkAction::Owned},       {"FEAT", ChunkAction::Features},
+    {"TMLN", ChunkAction::Owned},     {"OBJT", ChunkAction::Objects},     {"FEAT", ChunkAction::Features},
     {"ACRV", ChunkAction::Owned},     {"SEQN", ChunkAction::Owned},       {"TAGS", ChunkAction::Owned},
     {"ROOM", ChunkAction::Owned},     {"TPAG", ChunkAction::Owned},       {"TGIN", ChunkAction::Owned},
-    {"CODE", ChunkAction::Owned},     {"FUNC", ChunkAction::Owned},       {"TXTR", ChunkAction::Owned},
+    {"CODE", ChunkAction::Code},      {"FUNC", ChunkAction::Functions},   {"TXTR", ChunkAction::Owned},
     {"AUDO", ChunkAction::Owned},     {"EMBI", ChunkAction::Owned},       {"PSEM", ChunkAction::Owned},
     {"PSYS", ChunkAction::Owned},     {"FEDS", ChunkAction::Owned},       {"NINE", ChunkAction::NineSlice},
 };
@@ -163,7 +235,9 @@ const ChunkHandler* FindHandler(const std::string& tag)
     return nullptr;
 }
 
-bool DispatchChunk(const DataBlock& block, const Chunk& chunk)
+enum class ChunkResult { Loaded, Unknown, Failed };
+
+ChunkResult DispatchChunk(const DataBlock& block, const Chunk& chunk)
 {
     const ChunkHandler* handler = FindHandler(chunk.tag);
     if (handler == nullptr) {
@@ -171,25 +245,53 @@ bool DispatchChunk(const DataBlock& block, const Chunk& chunk)
         std::memcpy(&asNumber, chunk.tag.data(), 4);
         DebugConsole->Output("unknown Chunk %s:%d\n", chunk.tag.c_str(), static_cast<int>(asNumber));
         GameData_LoadError(chunk.tag.c_str(), chunk.header, "unknown chunk");
-        return false;
+        return ChunkResult::Unknown;
     }
+    bool ok = true;
     switch (handler->action) {
     case ChunkAction::Header:
-        return GEN8_Load(block, chunk.payload, chunk.size);
+        ok = GEN8_Load(block, chunk.payload, chunk.size);
+        break;
+    case ChunkAction::Scripts:
+        ok = LoadScripts(block, chunk);
+        break;
     case ChunkAction::GlobalCode:
-        return ReadWordList(block, chunk, &g_GameData.globalScriptCode);
+        ok = LoadGlobalScripts(block, chunk);
+        break;
     case ChunkAction::GameEndCode:
-        return ReadWordList(block, chunk, &g_GameData.gameEndCode);
+        ok = ReadCodeList(block, chunk, &g_GameData.gameEndCode);
+        break;
+    case ChunkAction::Objects:
+        ok = OBJT_Load(block, chunk.payload, chunk.size);
+        break;
     case ChunkAction::Features:
-        return LoadFeatures(block, chunk);
+        ok = LoadFeatures(block, chunk);
+        break;
+    case ChunkAction::Code:
+        ok = CODE_Load(block, chunk.payload, chunk.size);
+        break;
+    case ChunkAction::Functions:
+        ok = FUNC_Load(block, chunk.payload, chunk.size);
+        break;
     case ChunkAction::NineSlice:
         DebugConsole->Output("Nine-slice resource type not handled yet\n");
-        return true;
+        break;
     case ChunkAction::Skip:
     case ChunkAction::Owned:
-        return true;
+        break;
     }
-    return true;
+    return ok ? ChunkResult::Loaded : ChunkResult::Failed;
+}
+
+// PrepareGame's failure: the message box, or the debug console when there is
+// no one to click it.
+bool PrepareFailed(const char* message)
+{
+    if (g_Options.headless)
+        DebugConsole->Output("%s\n", message);
+    else
+        Win32_ShowMessageBox(message);
+    return false;
 }
 
 struct BuiltinFamily {
@@ -266,48 +368,87 @@ bool RunnerLoadGame()
 
 bool Code_Load()
 {
-    return WalkChunks([](const DataBlock& block, const Chunk& chunk) {
+    std::vector<Chunk> chunks;
+    if (!ListChunks(&chunks))
+        return false;
+    // Occurrence chains of VARI may only patch the bytecode.
+    VariableRefs_SetCodeRange(0, 0);
+    for (const Chunk& chunk : chunks) {
+        if (chunk.tag == "CODE") {
+            VariableRefs_SetCodeRange(chunk.payload, chunk.payload + chunk.size);
+            break;
+        }
+    }
+    const DataBlock block = GameBlock();
+    for (const Chunk& chunk : chunks) {
+        bool ok = true;
         if (chunk.tag == "STRG") {
             g_SilentConsole->Output("ID_STRG\n");
-            return ReadWordList(block, chunk, &g_GameData.stringOffsets);
-        }
-        if (chunk.tag == "CODE") {
+            ok = ReadWordList(block, chunk, &g_GameData.stringOffsets);
+        } else if (chunk.tag == "CODE") {
             g_SilentConsole->Output("Code_Load()\n");
             g_GameData.hasCode = true;
-            return true;
-        }
-        if (chunk.tag == "VARI") {
+        } else if (chunk.tag == "VARI") {
             g_SilentConsole->Output("VARI_Load()\n");
-            return true;
-        }
-        if (chunk.tag == "GEN8" || chunk.tag == "GEN7" || chunk.tag == "GENL") {
+            ok = VARI_Load(block, chunk.payload, chunk.size);
+        } else if (chunk.tag == "GEN8" || chunk.tag == "GEN7" || chunk.tag == "GENL") {
             g_SilentConsole->Output("Get Header Information\n");
-            if (!GEN8_Load(block, chunk.payload, chunk.size))
-                return false;
-            g_SilentConsole->Output("InitVSLFunctions\n");
-            InitVSLFunctions();
+            ok = GEN8_Load(block, chunk.payload, chunk.size);
+            if (ok) {
+                g_SilentConsole->Output("InitVSLFunctions\n");
+                InitVSLFunctions();
+            }
         }
-        return true;
-    });
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool GameData_LoadChunks()
+{
+    g_SilentConsole->Output("initialise everything! %p, %u\n", static_cast<const void*>(g_GameData.bytes.data()),
+                            static_cast<unsigned>(g_GameData.bytes.size()));
+    Script_Init();
+    ObjectTable_Free();
+    GameCode_Reset();
+    g_GameData.globalScriptCode.clear();
+    g_GameData.gameEndCode.clear();
+    g_GameData.features.clear();
+
+    // The variable tables and the global object are sized for the compiled
+    // game, whose globals live in the global object's first slots.
+    CompiledGame_RegisterGlobals();
+    const int32_t globals = g_CompiledGame != nullptr ? g_CompiledGame->globalCount : 0;
+    const int32_t instances = g_CompiledGame != nullptr ? g_CompiledGame->instanceCount : 0;
+    GlobalObject_Create(std::max(globals, instances));
+
+    std::vector<Chunk> chunks;
+    if (!ListChunks(&chunks))
+        return false;
+    const DataBlock block = GameBlock();
+    bool ok = true;
+    for (const Chunk& chunk : chunks) {
+        g_SilentConsole->Output("Process Chunk: %s   %u  (%4.2fMB)\n", chunk.tag.c_str(), chunk.size,
+                                chunk.size / 1048576.0);
+        if (chunk.size == 0)
+            continue;
+        const ChunkResult result = DispatchChunk(block, chunk);
+        // An unknown chunk fails the load but the walk goes on; a chunk
+        // whose data is bad stops it, since later chunks may refer to it.
+        if (result == ChunkResult::Failed)
+            return false;
+        if (result == ChunkResult::Unknown)
+            ok = false;
+    }
+    CompiledGame_BindReferences();
+    return ok;
 }
 
 bool LoadGameData()
 {
     RunnerConsole->Output("LoadGameData()\n");
-    g_SilentConsole->Output("initialise everything! %p, %u\n", static_cast<const void*>(g_GameData.bytes.data()),
-                            static_cast<unsigned>(g_GameData.bytes.size()));
-    // The global object and the collector's root container; the slot counts
-    // come from the compiled game's descriptor.
-    const int32_t globals = g_CompiledGame != nullptr ? g_CompiledGame->globalCount : 0;
-    const int32_t instances = g_CompiledGame != nullptr ? g_CompiledGame->instanceCount : 0;
-    GlobalObject_Create(std::max(globals, instances));
-    return WalkChunks([](const DataBlock& block, const Chunk& chunk) {
-        g_SilentConsole->Output("Process Chunk: %s   %u  (%4.2fMB)\n", chunk.tag.c_str(), chunk.size,
-                                chunk.size / 1048576.0);
-        if (chunk.size == 0)
-            return true;
-        return DispatchChunk(block, chunk);
-    });
+    return GameData_LoadChunks();
 }
 
 bool PrepareGame()
@@ -317,8 +458,13 @@ bool PrepareGame()
     RunnerConsole->Output("Game_Prepare()\n");
     Run_ResetGameState();
     RunnerConsole->Output("Script_Prepare() \n");
+    if (!Script_Prepare())
+        return PrepareFailed("Failed to compile the scripts.");
+    // Timelines come with their own subsystem; none are loaded yet.
     RunnerConsole->Output("TimeLine_Prepare() \n");
     RunnerConsole->Output("Object_Prepare() \n");
+    if (!Object_Prepare())
+        return PrepareFailed("Failed to compile the actions in the objects.");
     RunnerConsole->Output("Room_Prepare() \n");
     RunnerConsole->Output("Finished PrepareGame() \n");
     return true;
@@ -327,5 +473,7 @@ bool PrepareGame()
 void GameData_Free()
 {
     g_GameData = GameDataFile{};
+    GameCode_Reset();
+    VariableRefs_SetCodeRange(0, 0);
     DebugInfo_Free();
 }

@@ -5,8 +5,12 @@
 // a chunk that runs past the end is reported with the file name and offset,
 // and loading fails.
 // Every tag of the file layout is known; chunks whose subsystem does not
-// exist yet are skipped cleanly; an unknown tag fails the load.
-// May call: the host's paths, the consoles, the built-in families' registrars.
+// exist yet are skipped cleanly; an unknown tag fails the load. Nothing here
+// ends the process: every failure answers false to the start-up, which sets
+// the exit code.
+// May call: the host's paths, the consoles, the built-in families'
+// registrars, the chunk readers of the subsystems (scripts, code, objects,
+// variable and function references).
 #pragma once
 
 #include <cstdint>
@@ -28,9 +32,17 @@ extern GameDataFile g_GameData;
 // Finds and reads the game file; false (with a message) when there is none or
 // it cannot be read.
 bool RunnerLoadGame();
-// The pre-scan; false when the container is not a game data file.
+// The pre-scan (header, strings, code, variable references); false when the
+// container is not a game data file or a chunk it reads is bad.
 bool Code_Load();
+// Prints "LoadGameData()" and runs GameData_LoadChunks.
 bool LoadGameData();
+// Resets the asset tables, sets up the variable tables and the global
+// object, walks every chunk in file order and binds the compiled game's
+// references; false for an unknown chunk or bad chunk data.
+bool GameData_LoadChunks();
+// Prepares scripts (running the global scripts once) and objects; a failure
+// is shown (printed when headless) and answers false.
 bool PrepareGame();
 void Variable_Global_Init();
 void GameData_Free();

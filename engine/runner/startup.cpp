@@ -145,6 +145,10 @@ void Runner_Shutdown()
     Win32_DestroyMainWindow();
     TextureLoadManager_Destroy();
     JobManager::Destroy();
+    // The last collection frees everything even in a headless run (whose
+    // collections are otherwise off): a relaunch must not inherit the
+    // previous game's objects.
+    g_GCHeadless = false;
     GC_ReleaseRoots();
     GC_CollectAll();
     GC_Reset();

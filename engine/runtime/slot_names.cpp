@@ -85,6 +85,25 @@ int32_t Append(NameList& list, const char* name)
     return list.count++;
 }
 
+// Puts a copy of name at position, growing the list (the gap holds empty
+// names); false when memory is short or the position is absurd.
+bool PlaceAt(NameList& list, int32_t position, const char* name)
+{
+    constexpr int32_t kMaxSlots = 1 << 24;
+    if (position < 0 || position >= kMaxSlots)
+        return false;
+    while (list.count <= position) {
+        if (Append(list, "") < 0)
+            return false;
+    }
+    char* copy = CopyText(name);
+    if (copy == nullptr)
+        return false;
+    Mem_Free(list.names[position]);
+    list.names[position] = copy;
+    return true;
+}
+
 int32_t Position(const NameList& list, const char* name)
 {
     for (int32_t i = 0; i < list.count; ++i) {
@@ -136,7 +155,14 @@ void Variable_AddSlotName(const char* name, int32_t id)
 {
     if (name == nullptr)
         return;
-    NameList& keys = Tables().mapKeys;
+    NameTables& tables = Tables();
+    if (id >= kSlotIdBase && PlaceAt(tables.slots, id - kSlotIdBase, name)) {
+        // The slot table holds the name at its id, so the ids handed to new
+        // names continue after it instead of landing on it.
+        NameHashMap_Insert(SlotMap(), tables.slots.names[id - kSlotIdBase], id);
+        return;
+    }
+    NameList& keys = tables.mapKeys;
     const int32_t position = Append(keys, name);
     if (position >= 0)
         NameHashMap_Insert(SlotMap(), keys.names[position], id);

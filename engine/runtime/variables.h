@@ -21,7 +21,7 @@
 #include "engine/runtime/object_base.h"
 
 class CInstance;
-struct GCArrayThing;
+class GCArrayThing;
 
 // Special targets.
 constexpr int32_t kTargetSelf = -1;

@@ -53,7 +53,7 @@ void Chunk_WriteFUNC(ChunkContext& context)
         return;
     out.PutU32(static_cast<uint32_t>(functions.codeLocals.size()));
     for (size_t i = 0; i < functions.codeLocals.size(); ++i) {
-        const CodeLocals& locals = functions.codeLocals[i];
+        const CodeLocalsDescription& locals = functions.codeLocals[i];
         const std::string path = Path_Index("$.functions.codeLocals", i);
         context.code.Find(locals.code, path + ".code");
         out.PutU32(static_cast<uint32_t>(locals.locals.size()));

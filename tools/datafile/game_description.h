@@ -110,14 +110,14 @@ struct FunctionEntry {
 };
 
 // The local variable names of one code entry (V >= 15).
-struct CodeLocals {
+struct CodeLocalsDescription {
     std::string code; // a name of the code list
     std::vector<std::string> locals;
 };
 
 struct FunctionSection {
     std::vector<FunctionEntry> entries;
-    std::vector<CodeLocals> codeLocals; // V >= 15
+    std::vector<CodeLocalsDescription> codeLocals; // V >= 15
 };
 
 // A chunk written as given, at its tag's place in the chunk order.

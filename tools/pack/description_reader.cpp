@@ -402,7 +402,7 @@ void Reader::ReadFunctions(Json value, const std::string& path, FunctionSection&
     if (Json locals = Member(value, "codeLocals"))
         ForEach(locals, Key(path, "codeLocals"), [&](Json item, const std::string& itemPath) {
             ExpectObject(item, itemPath, {"code", "locals"});
-            CodeLocals entry;
+            CodeLocalsDescription entry;
             Json code = Member(item, "code");
             if (!code)
                 Fail(itemPath, "missing \"code\"");

@@ -1,3 +1,4 @@
+#include "engine/runner/compiled_game.h"
 #include "engine/runner/console.h"
 #include "engine/runner/frame_clock.h"
 #include "engine/runner/game_file.h"
@@ -157,26 +158,65 @@ TEST_F(GameFileTest, BadFieldsAreLoadErrorsNamingTheChunkAndOffset)
 
 TEST_F(GameFileTest, KeptListsAndUnknownChunks)
 {
+    // Code lists name entries of the compiled code table.
+    CompiledCodeEntry table[10] = {};
+    for (CompiledCodeEntry& entry : table)
+        entry.name = "vsl_Object_test";
+    CompiledGameInfo game;
+    game.codeCount = 10;
+    game.codeTable = table;
+    g_CompiledGame = &game;
     std::vector<uint8_t> glob;
     Form_PutU32(glob, 2);
     Form_PutU32(glob, 7);
     Form_PutU32(glob, 9);
-    std::vector<uint8_t> overlong;
-    Form_PutU32(overlong, 50);
+    std::vector<uint8_t> vnen;
+    Form_PutU32(vnen, 1);
+    Form_PutU32(vnen, 3);
     FormWriter writer;
     writer.AddChunk("GLOB", glob);
     writer.AddChunk("NINE", std::vector<uint8_t>(4, 0));
     writer.AddChunk("ABCD", std::vector<uint8_t>(4, 0));
-    writer.AddChunk("VNEN", overlong);
+    writer.AddChunk("VNEN", vnen);
     Load(writer);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(LoadGameData());
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(g_GameData.globalScriptCode, (std::vector<uint32_t>{7, 9}));
+    // The walk goes on after an unknown chunk.
+    EXPECT_EQ(g_GameData.gameEndCode, (std::vector<uint32_t>{3}));
     EXPECT_NE(printed.find("Nine-slice resource type not handled yet\n"), std::string::npos);
     EXPECT_NE(printed.find("unknown Chunk ABCD:1145258561\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("unknown chunk in chunk \"ABCD\" at offset 40"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("count 50 runs past the chunk in chunk \"VNEN\""), std::string::npos) << printed;
+    g_CompiledGame = nullptr;
+}
+
+TEST_F(GameFileTest, BadCodeListsFailTheLoad)
+{
+    struct Case {
+        const char* tag;
+        std::vector<uint32_t> words;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"VNEN", {50}, "count 50 runs past the chunk in chunk \"VNEN\" at offset 16"},
+        {"GLOB", {1, 0}, "code index 0 lies outside the compiled code table of 0 entries in chunk \"GLOB\" at offset 20"},
+        {"VNEN", {1, 0xFFFFFFFFu}, "code index -1 lies outside the compiled code table"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::vector<uint8_t> payload;
+        for (uint32_t word : c.words)
+            Form_PutU32(payload, word);
+        FormWriter writer;
+        writer.AddChunk(c.tag, payload);
+        Load(writer);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(LoadGameData()) << c.message;
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
+        TearDown();
+    }
 }
 
 } // namespace

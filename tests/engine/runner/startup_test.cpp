@@ -49,6 +49,7 @@ TEST(Startup, HeadlessRunStartsAndShutsDownAgainAndAgain)
         EXPECT_TRUE(Contains(result.output, "RunnerLoadGame: " + folder.File("game.win")));
         EXPECT_TRUE(Contains(result.output, "Entering main loop.\n"));
         EXPECT_EQ(Window_GetMain(), nullptr) << "the window is gone after the shutdown";
+        EXPECT_EQ(GC_LiveObjectCount(), 0) << "the shutdown frees every script object";
     }
     // Headless turns the collector off for the run; the next run starts fresh.
     EXPECT_FALSE(g_GCEnabled);

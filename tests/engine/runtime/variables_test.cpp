@@ -520,3 +520,17 @@ TEST_F(VariablesTest, CodeLocalsAreReadAndBadDataRefused)
 }
 
 }  // namespace
+
+TEST(SlotNames, CompiledIdsAreNeverHandedToNewNames)
+{
+    Variable_ResetNameTables(0, 8);
+    // The compiled code's references name their slot ids; a name made at run
+    // time must not land on one of them.
+    Variable_AddSlotName("score_total", 100005);
+    EXPECT_EQ(Variable_FindSlotId("score_total"), 100005);
+    EXPECT_STREQ(Variable_NameOfId(100005), "score_total");
+    const int32_t fresh = Variable_SlotIdForName("fresh_name");
+    EXPECT_GT(fresh, 100005);
+    EXPECT_STREQ(Variable_NameOfId(fresh), "fresh_name");
+    Variable_ResetNameTables(0, 0);
+}
