@@ -31,6 +31,7 @@
 
 RunState g_RunState;
 std::string g_RelaunchCommandLine;
+bool g_ReleaseMode = false;
 
 namespace {
 constexpr int kSplashFrames = 5;
@@ -128,6 +129,8 @@ StartupResult Runner_Startup()
 }
 
 void Runner_Finish() {}
+
+void Runner_SetReleaseMode(bool flag) { g_ReleaseMode = flag; }
 
 void Runner_Shutdown()
 {

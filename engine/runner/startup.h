@@ -35,5 +35,11 @@ void Runner_PrepareRelaunch();
 void Runner_ResetRunState();
 void Runner_FreeRunState();
 
+// vsl_release_mode: stores the flag; the validating or fast handlers of
+// ds_grid_set, ds_grid_get and the vertex writers are registered again when
+// those families exist.
+extern bool g_ReleaseMode;
+void Runner_SetReleaseMode(bool flag);
+
 // The relaunch request that Runner_PrepareRelaunch builds.
 extern std::string g_RelaunchCommandLine;

@@ -67,6 +67,32 @@ TEST(Startup, StartupLinesAreSilentUnlessDebugOutputIsGiven)
     EXPECT_TRUE(Contains(ReadWholeFile(folder.File("debug.log")), "InitVSLFunctions\n"));
 }
 
+TEST(Startup, StartupStepsRunInTheirOrder)
+{
+    TempFolder folder;
+    WriteEmptyGame(folder.File("game.win"));
+    const RunResult result =
+        RunKavo(folder, {"-headless", "-game", folder.File("game.win"), "-debugoutput", folder.File("debug.log")});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const char* steps[] = {
+        "Create Error Form\n", "Ruxo Games Runner v2024.2(0)[r163]", "RunnerLoadGame: ", "Get Resolution\n",
+        "Get Header Information\n", "InitVSLFunctions\n", "HighScore..", "Game..", "Math..", "Graphic..", "File..",
+        "Resource..", "Interaction..", "3D..", "Particle..", "Misc..", "Time..", "DS..", "Sound..", "Physics..",
+        "Gamepad..", "Buffers..", "Networking..", "Shaders..", "Ruxo..", "Multiplayer..", "Fini\n",
+        "Create Window\n", "Init Graphics\n", "IO Init\n", "Process Messages\n", "Splash!\n", "Start Frame\n",
+        "Part Create Textures\n", "Debug Init Remote Interface\n", "VM Init\n", "Create Load Form\n",
+        "Do The Work\n", "LoadGameData()\n", "Variable_Global_Init()\n", "PrepareGame()\n", "Audio_Init()\n",
+        "Game_Prepare()\n", "Script_Prepare() \n", "TimeLine_Prepare() \n", "Object_Prepare() \n",
+        "Room_Prepare() \n", "Finished PrepareGame() \n", "Run_Start\n", "Entering main loop.\n",
+    };
+    size_t at = 0;
+    for (const char* step : steps) {
+        const size_t found = result.output.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << step << "\n" << result.output;
+        at = found + 1;
+    }
+}
+
 TEST(Startup, FailuresExitNonZeroWithAMessage)
 {
     TempFolder folder;
