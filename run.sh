@@ -1,25 +1,23 @@
 #!/usr/bin/env bash
-# Builds KAVO and runs it on a game data file that the project makes itself.
-# In a desktop session the game opens in a window; without a display (or with
-# --headless) it runs headless on SDL's offscreen driver.
-#   ./run.sh [--headless] [more runner options]
+# Builds KAVO and runs the first-room sample game (samples/first_room) on the
+# data file that the project packs from samples/first_room/first_room.json.
+# By default it runs on SDL's offscreen video driver (frames run, nothing is
+# shown; the game prints what happens and ends itself); --window opens a
+# window instead. Further arguments go to the runner.
+#   ./run.sh [--window] [runner options]
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
 
-headless=0
-if [ "${1:-}" = "--headless" ]; then headless=1; shift; fi
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then headless=1; fi
+window=0
+if [ "${1:-}" = "--window" ]; then window=1; shift; fi
 
 kavo_install_packages
 kavo_configure
-kavo_build kavo kavo-pack
+kavo_build kavo-first-room first_room_data
 
-mkdir -p "$KAVO_BUILD_DIR/samples"
-game="$KAVO_BUILD_DIR/samples/empty.win"
-"$KAVO_BUILD_DIR/kavo-pack" "$game"
-
-if [ "$headless" = 1 ]; then
-  SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" exec "$KAVO_BUILD_DIR/kavo" -headless -game "$game" "$@"
+game="$KAVO_BUILD_DIR/samples/first_room.win"
+if [ "$window" = 1 ]; then
+  exec "$KAVO_BUILD_DIR/kavo-first-room" -game "$game" "$@"
 else
-  exec "$KAVO_BUILD_DIR/kavo" -game "$game" "$@"
+  SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" exec "$KAVO_BUILD_DIR/kavo-first-room" -game "$game" "$@"
 fi

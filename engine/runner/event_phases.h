@@ -1,19 +1,25 @@
-// The per-instance event passes of a step (step, alarms, other events,
-// collisions, timelines, time sources, asynchronous results). Least form: the
-// passes walk the current room's instances, which come with rooms and
-// instances; without a room they have nothing to run.
+// The per-instance event passes of a frame: step, alarms and the other events
+// that depend on position and views, plus the entries of the phases whose
+// subsystems come later (timelines, time sources, asynchronous results) and
+// the collision phase's entry. Each pass takes a pass number (EventPass_Begin)
+// and walks the per-event object lists, and for each listed object its own
+// instance list; a descendant that inherits an event is listed itself.
+// Invariant: a pass reads an instance's next link before running its event,
+// skips instances that are deleted, deactivated, destroy pending or newer
+// than the pass, and allocates nothing.
+// May call: event dispatch, the object lists, objects, instances and their
+// geometry, the room, the collision pass.
 #pragma once
 
 #include <cstdint>
 
-// Read and advanced by each per-instance pass; a new instance stores its
-// current value and is reached only by passes of a later value.
-extern int64_t g_EventPass;
+#include "engine/runner/event_dispatch.h"
 
 void HandleStep(int32_t kind);  // 0 step, 1 begin, 2 end
 void HandleAlarm();
 void HandleOther();
 void HandleCollision();
+// Least: timelines, time sources and asynchronous results do not exist yet.
 void Run_TimeLines();
 void Run_TimeSources();
 void Run_DispatchHttpResults();

@@ -11,6 +11,7 @@
 #include "engine/runner/game_header.h"
 #include "engine/runner/host.h"
 #include "engine/runner/options_ini.h"
+#include "engine/runner/room_table.h"
 #include "engine/runner/room_transitions.h"
 #include "engine/runner/window.h"
 #include "engine/runner/code_load.h"
@@ -19,6 +20,7 @@
 #include "engine/runner/variable_refs.h"
 #include "engine/vm/code.h"
 #include "engine/vm/script_table.h"
+#include "engine/runtime/builtin_variables.h"
 #include "engine/runtime/global_object.h"
 #include "engine/vm/runtime_error.h"
 
@@ -202,6 +204,7 @@ enum class ChunkAction {
     Code,        // CODE: code records bound to the compiled table
     Functions,   // FUNC: function references
     NineSlice,   // NINE: not handled
+    Rooms,       // ROOM: the room definitions
 };
 
 struct ChunkHandler {
@@ -220,7 +223,7 @@ constexpr ChunkHandler kChunkHandlers[] = {
     {"VNEN", ChunkAction::GameEndCode}, {"SHDR", ChunkAction::Owned},     {"FONT", ChunkAction::Owned},
     {"TMLN", ChunkAction::Owned},     {"OBJT", ChunkAction::Objects},     {"FEAT", ChunkAction::Features},
     {"ACRV", ChunkAction::Owned},     {"SEQN", ChunkAction::Owned},       {"TAGS", ChunkAction::Owned},
-    {"ROOM", ChunkAction::Owned},     {"TPAG", ChunkAction::Owned},       {"TGIN", ChunkAction::Owned},
+    {"ROOM", ChunkAction::Rooms},     {"TPAG", ChunkAction::Owned},       {"TGIN", ChunkAction::Owned},
     {"CODE", ChunkAction::Code},      {"FUNC", ChunkAction::Functions},   {"TXTR", ChunkAction::Owned},
     {"AUDO", ChunkAction::Owned},     {"EMBI", ChunkAction::Owned},       {"PSEM", ChunkAction::Owned},
     {"PSYS", ChunkAction::Owned},     {"FEDS", ChunkAction::Owned},       {"NINE", ChunkAction::NineSlice},
@@ -272,6 +275,9 @@ ChunkResult DispatchChunk(const DataBlock& block, const Chunk& chunk)
         break;
     case ChunkAction::Functions:
         ok = FUNC_Load(block, chunk.payload, chunk.size);
+        break;
+    case ChunkAction::Rooms:
+        ok = ROOM_Load(block, chunk.payload, chunk.size);
         break;
     case ChunkAction::NineSlice:
         DebugConsole->Output("Nine-slice resource type not handled yet\n");
@@ -334,6 +340,7 @@ bool RunnerLoadGame()
     RunnerConsole->Output("#########################################################\n");
     RunnerConsole->Output("####!!!!$$$$$$ pwd - %s\n", directory.c_str());
     RunnerConsole->Output("#########################################################\n");
+    WorkingDirectory_Init(GameFilePath.c_str());
     RunnerConsole->Output("KZG Game launching. Game file: %s\n", GameFilePath.c_str());
     const std::string iniPath = Options_IniPathFor(GameFilePath);
     RunnerConsole->Output("Checking if INIFile exists at %s\n", iniPath.c_str());

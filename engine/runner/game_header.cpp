@@ -124,6 +124,13 @@ bool GEN8_Load(const DataBlock& block, size_t payload, uint32_t size)
         header.roomOrder.push_back(chunk.Field<int32_t>(orderAt + 4 + 4 * i));
     if (version >= 14) {
         const float speed = chunk.Field<float>(172 + 4 * static_cast<size_t>(count));
+        // The frame clock divides by it: only a positive, finite rate of at
+        // most a million frames a second is a game speed.
+        if (chunk.ok && !(speed > 0.0f && speed <= 1000000.0f)) {
+            GameData_LoadError(kTag, payload + 172 + 4 * static_cast<size_t>(count),
+                               "game speed " + std::to_string(speed) + " is not a positive number of frames a second");
+            return false;
+        }
         if (chunk.ok) {
             header.gameSpeed = speed;
             GameClock.SetFixedFPS(speed);

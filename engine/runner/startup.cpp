@@ -20,7 +20,10 @@
 #include "engine/runtime/builtin_variables.h"
 #include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/runner/collision_tree.h"
+#include "engine/runner/object_event_lists.h"
 #include "engine/runner/objects.h"
+#include "engine/runner/room_table.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/code.h"
 #include "engine/vm/script_table.h"
@@ -135,7 +138,10 @@ void Runner_SetReleaseMode(bool flag) { g_ReleaseMode = flag; }
 void Runner_Shutdown()
 {
     Run_FreeCarryOver();
+    RoomTables_Free();
     Run_SetCurrentRoom(nullptr);
+    ObjectLists_Free();
+    CollisionTree_Reset();
     Instance_ClearIdTable();
     ObjectTable_Free();
     Script_Free();

@@ -7,15 +7,19 @@
 #include "engine/platform/timing.h"
 #include "engine/render/render_state.h"
 #include "engine/runner/debug_markers.h"
+#include "engine/runner/event_dispatch.h"
 #include "engine/runner/event_phases.h"
+#include "engine/runner/frame_clock.h"
 #include "engine/runner/game_header.h"
 #include "engine/runner/game_load.h"
 #include "engine/runner/room.h"
 #include "engine/runner/room_transitions.h"
 #include "engine/runner/window.h"
 #include "engine/runtime/gc.h"
+#include "engine/runtime/instance.h"
 #include "engine/sequences/sequences.h"
 #include "engine/sprites/particles.h"
+#include "engine/sprites/sprite_table.h"
 
 
 int64_t g_DeltaTime = 0;
@@ -32,10 +36,11 @@ constexpr uint32_t kDrawColour = 0xFF00FFFF;
 constexpr uint32_t kScrollColour = 0xFF008080;
 constexpr uint32_t kUpdateColour = 0xFF0000FF;
 
-constexpr int32_t kEventStep = 0;
-constexpr int32_t kEventBeginStep = 1;
-constexpr int32_t kEventEndStep = 2;
-constexpr int32_t kEventTypeStep = 3;
+// Sprites do not carry their playback speed yet: every sprite animates at
+// one frame per game frame.
+constexpr int32_t kSpriteSpeedFramesPerGameFrame = 1;
+constexpr int32_t kSpriteSpeedType = kSpriteSpeedFramesPerGameFrame;
+constexpr float kSpriteSpeed = 1.0f;
 
 FrameOverride g_FrameOverride = nullptr;
 int g_FrameContextStorage = 0;
@@ -59,12 +64,38 @@ struct UpdateState {
     bool anyOnPath = false;
 };
 
+// Calls visit(instance) for each instance on the room's active list that is
+// not deleted, reading the next link first: an event may destroy the
+// instance or make new ones (which join at the tail and are visited too).
+template <typename Visit>
+void ForEachActiveInstance(Visit&& visit)
+{
+    if (g_CurrentRoom == nullptr)
+        return;
+    CInstance* next = nullptr;
+    for (CInstance* instance = g_CurrentRoom->m_Active.m_pFirst; instance != nullptr; instance = next) {
+        next = instance->m_pNext;
+        if (!instance->HasFlag(kInstFlagDeleted))
+            visit(instance);
+    }
+}
+
 void Phase_PrePass(UpdateState& state)
 {
-    // Previous positions and image animation walk the room's active
-    // instances; they arrive with instances.
     state.anyTimelineRunning = false;
     state.anyOnPath = false;
+    ForEachActiveInstance([&state](CInstance* instance) {
+        instance->i_xprevious = instance->i_x;
+        instance->i_yprevious = instance->i_y;
+        if (InstancePathState* path = instance->pPath) {
+            path->i_pathpositionprevious = path->i_pathposition;
+            if (path->i_pathindex >= 0)
+                state.anyOnPath = true;
+        }
+        if (instance->HasFlag(kInstFlagTimelineRunning))
+            state.anyTimelineRunning = true;
+        Instance_AnimateImage(instance);
+    });
 }
 
 void Phase_Layers(UpdateState&)
@@ -75,8 +106,8 @@ void Phase_Layers(UpdateState&)
 
 void Phase_BeginStep(UpdateState&)
 {
-    CSequenceRegistry::FireRoomEvent(g_CurrentRoom, kEventTypeStep, kEventBeginStep);
-    HandleStep(kEventBeginStep);
+    CSequenceRegistry::FireRoomEvent(g_CurrentRoom, EVENT_STEP, STEP_BEGIN);
+    HandleStep(STEP_BEGIN);
 }
 
 void Phase_Network(UpdateState&) { Network_ProcessEvents(); }
@@ -97,20 +128,29 @@ void Phase_Step(UpdateState&)
 {
     Effects_Step();
     Sequence_UpdateAll(g_CurrentRoom);
-    CSequenceRegistry::FireRoomEvent(g_CurrentRoom, kEventTypeStep, kEventStep);
-    HandleStep(kEventStep);
+    CSequenceRegistry::FireRoomEvent(g_CurrentRoom, EVENT_STEP, STEP_NORMAL);
+    HandleStep(STEP_NORMAL);
 }
 
 void Phase_Broadcasts(UpdateState&) { Sequence_DeliverBroadcasts(); }
 
+// Moves the instance along its path; true when it reached an end of the
+// path. Paths do not exist yet, so no instance is ever on one.
+bool AdvancePath(CInstance*) { return false; }
+
 void Phase_Motion(UpdateState&)
 {
-    // The physics world's step or friction, gravity, paths and speed on the
-    // room's instances; both arrive with rooms and instances. The pass
-    // number is taken all the same, as every per-instance pass does.
+    // A room with a physics world moves its instances in the world's step,
+    // which comes with physics.
     if (g_CurrentRoom != nullptr && g_CurrentRoom->HasPhysicsWorld())
         return;
-    ++g_EventPass;
+    const int64_t pass = EventPass_Begin();
+    ForEachActiveInstance([pass](CInstance* instance) {
+        CInstance_ApplyFriction(instance);
+        if (AdvancePath(instance) && instance->m_createdPass <= pass)
+            Event_Dispatch(instance, instance, EVENT_OTHER, OTHER_PATH_END);
+        CInstance_SetPosition(instance, instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
+    });
 }
 
 void Phase_Other(UpdateState&) { HandleOther(); }
@@ -124,8 +164,8 @@ void Phase_Collisions(UpdateState&)
 
 void Phase_EndStep(UpdateState&)
 {
-    CSequenceRegistry::FireRoomEvent(g_CurrentRoom, kEventTypeStep, kEventEndStep);
-    HandleStep(kEventEndStep);
+    CSequenceRegistry::FireRoomEvent(g_CurrentRoom, EVENT_STEP, STEP_END);
+    HandleStep(STEP_END);
 }
 
 void Phase_Particles(UpdateState&) { ParticleSystem_UpdateAll(); }
@@ -183,13 +223,50 @@ int64_t UpdateActiveLists()
             g_CurrentRoom->ApplyActivationChanges();
         g_ActivationChanges.Clear();
     }
-    // Moving instances between object lists and layers needs objects and
-    // layers; until they exist the queued changes have nowhere to go.
+    for (CInstance* instance : g_ObjectChanges)
+        CInstance_FinishObjectChange(instance);
     g_ObjectChanges.Clear();
+    // Re-placing instances and particle systems on layers for a new depth
+    // needs layers; until they exist the queued changes have nowhere to go.
     g_DepthChanges.Clear();
     g_ParticleDepthChanges.Clear();
     Audio_FlushPendingChanges();
     return 0;
+}
+
+void Instance_AnimateImage(CInstance* instance)
+{
+    const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
+    const float imageNumber = sprite != nullptr ? static_cast<float>(sprite->m_numb) : 0.0f;
+    if (sprite == nullptr) {
+        instance->i_imageindex += instance->i_imagespeed;
+    } else if (kSpriteSpeedType == kSpriteSpeedFramesPerGameFrame) {
+        // Sprites driven by a sequence come with sequences.
+        instance->i_imageindex += instance->i_imagespeed * kSpriteSpeed;
+    } else {
+        const float gameSpeed = static_cast<float>(GameClock.GetFPS());
+        if (gameSpeed != 0.0f)
+            instance->i_imageindex += kSpriteSpeed / gameSpeed * instance->i_imagespeed;
+    }
+    // Once per step, not modulo: a speed above the frame count still gives
+    // one wrap and one Animation End.
+    if (instance->i_imageindex >= imageNumber) {
+        instance->m_pendingImageAdd += imageNumber;
+        instance->i_imageindex -= imageNumber;
+        Event_Dispatch(instance, instance, EVENT_OTHER, OTHER_ANIMATION_END);
+    } else if (instance->i_imageindex < 0.0f) {
+        instance->m_pendingImageAdd -= imageNumber;
+        instance->i_imageindex += imageNumber;
+        Event_Dispatch(instance, instance, EVENT_OTHER, OTHER_ANIMATION_END);
+    }
+}
+
+void Instance_SetSequencePosition(CInstance* instance, float position, bool)
+{
+    // The playback mode, the sprite frames track and the sequence's events
+    // come with sequences; without one the position is all there is.
+    instance->i_lastSequencePos = instance->i_sequencePos;
+    instance->i_sequencePos = position;
 }
 
 void Instance_RemoveFromPendingLists(CInstance* instance)

@@ -4,7 +4,7 @@
 // lists being walked; after each flushed phase a pending room change stops
 // the rest of the step (no drawing, no collection). A frame override lets the
 // rollback layer replace the step's body with the same phases as callbacks.
-// May call: the event passes, input, drawing, sequences, particles, the
+// May call: event dispatch, the event passes, instances, sprites, input, drawing, sequences, particles, the
 // collector, room transitions' pending code.
 #pragma once
 
@@ -28,6 +28,12 @@ void DoAStep();
 void Run_Update();
 int64_t UpdateActiveLists();
 void Instance_RemoveFromPendingLists(CInstance* instance);
+// Advances image_index by one step of animation; a wrap past either end (at
+// most one per step) fires Animation End on the instance.
+void Instance_AnimateImage(CInstance* instance);
+// Moves the instance's sequence to position; unless silent, a sequence's
+// events between the two positions are fired.
+void Instance_SetSequencePosition(CInstance* instance, float position, bool silent);
 void Step_SetPreviousStepTime(int64_t microseconds);
 void Step_Reset();
 

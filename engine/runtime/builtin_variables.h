@@ -7,7 +7,8 @@
 // Invariant: at most 500 entries; an entry is settable exactly when it has a
 // setter; the name map holds every registered name with its index.
 // May call: instances, the name map, conversions, the run-time error report,
-// the message box.
+// the message box, and (through the accessor files) the room, the step, the
+// frame clock, the run state, the event dispatcher and the header.
 #pragma once
 
 #include <cstdint>
@@ -51,3 +52,34 @@ void BuiltinVariable_Reset();
 void BuiltinVariable_Init();
 // The instance variables' registrar (called first by BuiltinVariable_Init).
 void BuiltinVariable_RegisterInstanceVariables();
+// The global variables' registrar: the global list, then the registrars of
+// the platform, rollback and wallpaper variables.
+void BuiltinVariable_RegisterGlobalVariables();
+
+// The registrars of other subsystems' read-only variables, called last by
+// BuiltinVariable_RegisterGlobalVariables in this order.
+void OS_RegisterVariables();        // os_type, os_device, os_version, os_browser, browser_width
+void Rollback_RegisterVariables();  // rollback_current_frame .. rollback_game_running
+void Wallpaper_RegisterVariables(); // wallpaper_config
+
+// Once the game data file is located: working_directory becomes the file's
+// folder (up to and including its last '/', else its last '\\'; "" when it
+// has neither). Only the first call counts; BuiltinVariable_Reset re-arms it.
+void WorkingDirectory_Init(const char* gameFilePath);
+const char* WorkingDirectory_Get();
+
+// The arguments of the running code, read and written by argument,
+// argument0 .. argument15 and argument_count. The interpreter and the
+// compiled-code entry set them around each script run.
+extern RValue* g_ArgumentArray;
+extern int32_t g_ArgumentCount;
+constexpr int32_t kBuiltinArgumentVariables = 16;
+
+// show_score was written by the game.
+bool BuiltinVariable_ShowScoreSetByGame();
+// The input, caption-flag and font-page state kept by the accessors back to
+// its start values (a new game).
+void BuiltinVariable_ResetEnvironment();
+// The size of new font texture pages (font_texture_page_size), kept here
+// until fonts exist.
+extern int32_t g_FontTexturePageSize;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/runner/collision_tree.h"
 #include "engine/runtime/instance.h"
 #include "engine/sprites/sprite_table.h"
 
@@ -16,15 +17,17 @@ const CSprite* MaskSprite(const CInstance* instance)
 
 }  // namespace
 
-void Compute_BoundingBox(CInstance* instance, bool)
+namespace {
+
+void ComputeBox(CInstance* instance)
 {
     const CSprite* sprite = MaskSprite(instance);
     const float x = instance->i_x;
     const float y = instance->i_y;
     float* box = instance->i_bbox;
     if (sprite == nullptr) {
-        box[BBOX_LEFT] = box[BBOX_RIGHT] = x;
-        box[BBOX_TOP] = box[BBOX_BOTTOM] = y;
+        // Without a mask sprite the box is left as it stands: whoever set it
+        // (rooms built in code, tests) decides the instance's extent.
         instance->m_Instflags &= ~(kInstFlagBBoxDirty | kInstFlagPreciseMask);
         return;
     }
@@ -67,6 +70,49 @@ void Compute_BoundingBox(CInstance* instance, bool)
     else
         instance->m_Instflags &= ~kInstFlagPreciseMask;
     instance->m_Instflags &= ~kInstFlagBBoxDirty;
+}
+
+}  // namespace
+
+void Compute_BoundingBox(CInstance* instance, bool updateTree)
+{
+    float previous[4];
+    std::copy(std::begin(instance->i_bbox), std::end(instance->i_bbox), previous);
+    ComputeBox(instance);
+    if (updateTree)
+        CollisionTree_UpdateInstance(instance, previous);
+}
+
+bool Collision_Instance(CInstance* a, CInstance* b, bool refresh)
+{
+    if (a == nullptr || b == nullptr || a == b || a->IsGone() || b->IsGone())
+        return false;
+    if (refresh) {
+        CInstance_UpdateBoundingBox(a, true);
+        CInstance_UpdateBoundingBox(b, true);
+    }
+    // Mask shapes (precise, rotated rectangle, ellipse) come with the
+    // collision geometry; until then no two shapes meet.
+    return false;
+}
+
+bool CInstance_CollidePoint(CInstance* instance, float x, float y, bool precise)
+{
+    // Until the mask shapes exist, a mask sprite's shape is its box, and an
+    // instance without one has no shape at all.
+    (void)precise;
+    if (instance == nullptr || MaskSprite(instance) == nullptr)
+        return false;
+    CInstance_UpdateBoundingBox(instance, true);
+    const float* box = instance->i_bbox;
+    return x >= std::min(box[BBOX_LEFT], box[BBOX_RIGHT]) && x <= std::max(box[BBOX_LEFT], box[BBOX_RIGHT]) &&
+           y >= std::min(box[BBOX_TOP], box[BBOX_BOTTOM]) && y <= std::max(box[BBOX_TOP], box[BBOX_BOTTOM]);
+}
+
+bool CInstance_AdvancePath(CInstance* instance)
+{
+    (void)instance;
+    return false;
 }
 
 void CInstance_UpdateBoundingBox(CInstance* instance, bool updateTree)

@@ -45,3 +45,8 @@ void Error_SetCatching(bool catching) { g_ErrorsBeingCaught = catching; }
 bool Error_IsCatching() { return g_ErrorsBeingCaught; }
 bool Error_Happened() { return g_ErrorHappened; }
 void Error_ClearHappened() { g_ErrorHappened = false; }
+void Error_SetHappened(bool happened) { g_ErrorHappened = happened; }
+void Error_SetLastText(const char* text)
+{
+    std::snprintf(g_LastErrorText, sizeof g_LastErrorText, "%s", text != nullptr ? text : "");
+}

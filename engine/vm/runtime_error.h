@@ -23,3 +23,6 @@ bool Error_IsCatching();
 // Set by every report; cleared by the code executor before each run.
 bool Error_Happened();
 void Error_ClearHappened();
+// error_occurred and error_last: scripts may set the flag and the text.
+void Error_SetHappened(bool happened);
+void Error_SetLastText(const char* text);

@@ -38,6 +38,7 @@ void Chunk_WriteSCPT(ChunkContext& context);
 void Chunk_WriteGLOB(ChunkContext& context);
 void Chunk_WriteVNEN(ChunkContext& context);
 void Chunk_WriteOBJT(ChunkContext& context);
+void Chunk_WriteROOM(ChunkContext& context);
 void Chunk_WriteCODE(ChunkContext& context);
 void Chunk_WriteVARI(ChunkContext& context);
 void Chunk_WriteFUNC(ChunkContext& context);

@@ -11,7 +11,12 @@ using ChunkWriter = void (*)(ChunkContext&);
 struct ChunkKind {
     const char* tag;
     ChunkWriter writer; // null: written only as a raw chunk
+    // Null: always written. Otherwise written when it answers true, and
+    // otherwise free to be given raw.
+    bool (*wanted)(const GameDescription&) = nullptr;
 };
+
+bool HasRooms(const GameDescription& game) { return !game.rooms.empty(); }
 
 // The loader's chunk order. GEN8 comes first because the version it carries
 // decides how the pre-scan reads VARI; STRG follows every chunk that refers
@@ -22,7 +27,7 @@ constexpr ChunkKind kChunkKinds[] = {
     {"PATH", nullptr},         {"SCPT", Chunk_WriteSCPT}, {"GLOB", Chunk_WriteGLOB},
     {"VNEN", Chunk_WriteVNEN}, {"SHDR", nullptr}, {"FONT", nullptr}, {"TMLN", nullptr},
     {"OBJT", Chunk_WriteOBJT}, {"FEAT", nullptr}, {"ACRV", nullptr}, {"SEQN", nullptr},
-    {"TAGS", nullptr},         {"ROOM", nullptr}, {"DAFL", nullptr}, {"TPAG", nullptr},
+    {"TAGS", nullptr},         {"ROOM", Chunk_WriteROOM, HasRooms}, {"DAFL", nullptr}, {"TPAG", nullptr},
     {"TGIN", nullptr},         {"CODE", Chunk_WriteCODE}, {"VARI", Chunk_WriteVARI},
     {"FUNC", Chunk_WriteFUNC}, {"STRG", Chunk_WriteSTRG}, {"TXTR", nullptr},
     {"AUDO", nullptr},         {"EMBI", nullptr}, {"PSEM", nullptr}, {"PSYS", nullptr},
@@ -37,8 +42,14 @@ const ChunkKind* FindKind(const std::string& tag)
     return nullptr;
 }
 
-void CheckRawChunks(const std::vector<RawChunk>& chunks)
+bool WrittenFromDescription(const ChunkKind* kind, const GameDescription& game)
 {
+    return kind != nullptr && kind->writer != nullptr && (kind->wanted == nullptr || kind->wanted(game));
+}
+
+void CheckRawChunks(const GameDescription& game)
+{
+    const std::vector<RawChunk>& chunks = game.chunks;
     std::set<std::string> seen;
     for (size_t i = 0; i < chunks.size(); ++i) {
         const std::string path = Path_Index("$.chunks", i) + ".tag";
@@ -49,7 +60,7 @@ void CheckRawChunks(const std::vector<RawChunk>& chunks)
         if (!printable)
             throw DataFileError(path, "a chunk tag is four printable ASCII characters, not \"" + tag + "\"");
         const ChunkKind* kind = FindKind(tag);
-        if (kind && kind->writer)
+        if (WrittenFromDescription(kind, game))
             throw DataFileError(path, tag + " is written from the description and cannot be given raw");
         if (!seen.insert(tag).second)
             throw DataFileError(path, "chunk " + tag + " is given twice");
@@ -97,7 +108,7 @@ std::vector<uint8_t> DataFile_Write(const GameDescription& game, int version)
 {
     if (version < 0 || version > 255)
         throw DataFileError("$.version", "the format version is a byte (0 to 255), not " + std::to_string(version));
-    CheckRawChunks(game.chunks);
+    CheckRawChunks(game);
     const CodeIndex code(game.code);
 
     ByteBuilder out;
@@ -109,7 +120,7 @@ std::vector<uint8_t> DataFile_Write(const GameDescription& game, int version)
     out.PutText("FORM");
     out.PutU32(0);
     for (const ChunkKind& kind : kChunkKinds) {
-        if (kind.writer) {
+        if (WrittenFromDescription(&kind, game)) {
             PutChunk(out, kind.tag, [&] { kind.writer(context); });
             continue;
         }

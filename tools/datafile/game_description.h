@@ -120,6 +120,93 @@ struct FunctionSection {
     std::vector<CodeLocalsDescription> codeLocals; // V >= 15
 };
 
+// Rooms (ROOM). Code is named as elsewhere; an empty name is no code (-1).
+struct RoomBackgroundEntry {
+    bool visible = false;
+    bool foreground = false;
+    int32_t background = -1;
+    int32_t x = 0;
+    int32_t y = 0;
+    bool htiled = true;
+    bool vtiled = true;
+    int32_t hspeed = 0;
+    int32_t vspeed = 0;
+    bool stretch = false;
+};
+
+struct RoomViewEntry {
+    bool visible = false;
+    int32_t xview = 0;
+    int32_t yview = 0;
+    int32_t wview = 640;
+    int32_t hview = 480;
+    int32_t xport = 0;
+    int32_t yport = 0;
+    int32_t wport = 640;
+    int32_t hport = 480;
+    int32_t hborder = 32;
+    int32_t vborder = 32;
+    int32_t hspeed = -1;
+    int32_t vspeed = -1;
+    int32_t object = -1;
+};
+
+// A placed instance. object < 0 places nothing.
+struct RoomInstanceEntry {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t object = -1;
+    int32_t id = 0;
+    std::string creationCode;
+    float xscale = 1.0f;
+    float yscale = 1.0f;
+    float imageSpeed = 1.0f;
+    int32_t imageIndex = 0;
+    uint32_t colour = 0xFFFFFFFFu; // low 24 bits blend, top byte alpha
+    float angle = 0.0f;
+    std::string preCreationCode;
+};
+
+struct RoomTileEntry {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t background = -1;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 0;
+    int32_t id = 0;
+    float xscale = 1.0f;
+    float yscale = 1.0f;
+    uint32_t colour = 0xFFFFFFFFu;
+};
+
+struct RoomEntry {
+    std::string name;
+    std::string caption;
+    int32_t width = 640;
+    int32_t height = 480;
+    int32_t speed = 30;
+    bool persistent = false;
+    uint32_t colour = 0xC0C0C0;
+    bool showColour = true;
+    std::string creationCode;
+    bool enableViews = false;
+    bool clearViewportBackground = false;
+    bool clearDisplayBuffer = true;
+    // 1 and up; 2 adds the (empty) layer list field, 3 the sequence list.
+    int32_t formatLevel = 1;
+    bool physicsWorld = false;
+    float gravityX = 0.0f;
+    float gravityY = 10.0f;
+    float pixelsToMeters = 0.1f;
+    std::vector<RoomBackgroundEntry> backgrounds;
+    std::vector<RoomViewEntry> views;
+    std::vector<RoomInstanceEntry> instances;
+    std::vector<RoomTileEntry> tiles;
+};
+
 // A chunk written as given, at its tag's place in the chunk order.
 struct RawChunk {
     std::string tag;
@@ -134,6 +221,7 @@ struct GameDescription {
     std::vector<std::string> globalScripts;          // GLOB, run at start
     std::vector<std::string> gameEnd;                // VNEN, run at game end
     std::vector<std::optional<ObjectEntry>> objects; // empty slot: nullopt
+    std::vector<std::optional<RoomEntry>> rooms;     // empty slot: nullopt; none: no ROOM chunk
     VariableSection variables;
     FunctionSection functions;
     std::vector<RawChunk> chunks;

@@ -162,6 +162,7 @@ private:
     void ReadVariables(Json value, const std::string& path, VariableSection& section);
     void ReadFunctions(Json value, const std::string& path, FunctionSection& section);
     RawChunk ReadChunk(Json value, const std::string& path);
+    RoomEntry ReadRoom(Json value, const std::string& path);
     int32_t ObjectReference(Json value, const std::string& path);
     void CollectObjectNames(Json objects);
 
@@ -173,7 +174,7 @@ void Reader::Read(Json root, PackDescription& description)
     const std::string path = "$";
     ExpectObject(root, path,
                  {"version", "general", "strings", "code", "scripts", "globalScripts", "gameEnd", "objects",
-                  "variables", "functions", "chunks"});
+                  "rooms", "variables", "functions", "chunks"});
     Json version = Member(root, "version");
     if (!version)
         Fail(path, "missing \"version\" (the format version, 0 to 255)");
@@ -205,6 +206,13 @@ void Reader::Read(Json root, PackDescription& description)
                 game.objects.emplace_back(ReadObject(item, itemPath));
         });
     }
+    if (Json rooms = Member(root, "rooms"))
+        ForEach(rooms, Key(path, "rooms"), [&](Json item, const std::string& itemPath) {
+            if (item == nullptr)
+                game.rooms.emplace_back();
+            else
+                game.rooms.emplace_back(ReadRoom(item, itemPath));
+        });
     if (Json variables = Member(root, "variables"))
         ReadVariables(variables, Key(path, "variables"), game.variables);
     if (Json functions = Member(root, "functions"))
@@ -318,6 +326,116 @@ ObjectEntry Reader::ReadObject(Json value, const std::string& path)
         ForEach(events, Key(path, "events"),
                 [&](Json item, const std::string& itemPath) { object.events.push_back(ReadEvent(item, itemPath)); });
     return object;
+}
+
+RoomEntry Reader::ReadRoom(Json value, const std::string& path)
+{
+    ExpectObject(value, path,
+                 {"name", "caption", "width", "height", "speed", "persistent", "colour", "showColour", "creationCode",
+                  "enableViews", "clearViewportBackground", "clearDisplayBuffer", "formatLevel", "physicsWorld",
+                  "gravityX", "gravityY", "pixelsToMeters", "backgrounds", "views", "instances", "tiles"});
+    RoomEntry room;
+    Optional(value, "name", path, room.name, ReadString);
+    Optional(value, "caption", path, room.caption, ReadString);
+    Optional(value, "width", path, room.width, ReadI32);
+    Optional(value, "height", path, room.height, ReadI32);
+    Optional(value, "speed", path, room.speed, ReadI32);
+    Optional(value, "persistent", path, room.persistent, ReadBool);
+    Optional(value, "colour", path, room.colour, ReadU32);
+    Optional(value, "showColour", path, room.showColour, ReadBool);
+    Optional(value, "creationCode", path, room.creationCode, ReadString);
+    Optional(value, "enableViews", path, room.enableViews, ReadBool);
+    Optional(value, "clearViewportBackground", path, room.clearViewportBackground, ReadBool);
+    Optional(value, "clearDisplayBuffer", path, room.clearDisplayBuffer, ReadBool);
+    if (Json level = Member(value, "formatLevel"))
+        room.formatLevel = static_cast<int32_t>(ReadInt(level, Key(path, "formatLevel"), 0, 0x7FFF));
+    Optional(value, "physicsWorld", path, room.physicsWorld, ReadBool);
+    Optional(value, "gravityX", path, room.gravityX, ReadFloat);
+    Optional(value, "gravityY", path, room.gravityY, ReadFloat);
+    Optional(value, "pixelsToMeters", path, room.pixelsToMeters, ReadFloat);
+    if (Json list = Member(value, "backgrounds"))
+        ForEach(list, Key(path, "backgrounds"), [&](Json item, const std::string& at) {
+            ExpectObject(item, at,
+                         {"visible", "foreground", "background", "x", "y", "htiled", "vtiled", "hspeed", "vspeed",
+                          "stretch"});
+            RoomBackgroundEntry entry;
+            Optional(item, "visible", at, entry.visible, ReadBool);
+            Optional(item, "foreground", at, entry.foreground, ReadBool);
+            Optional(item, "background", at, entry.background, ReadI32);
+            Optional(item, "x", at, entry.x, ReadI32);
+            Optional(item, "y", at, entry.y, ReadI32);
+            Optional(item, "htiled", at, entry.htiled, ReadBool);
+            Optional(item, "vtiled", at, entry.vtiled, ReadBool);
+            Optional(item, "hspeed", at, entry.hspeed, ReadI32);
+            Optional(item, "vspeed", at, entry.vspeed, ReadI32);
+            Optional(item, "stretch", at, entry.stretch, ReadBool);
+            room.backgrounds.push_back(entry);
+        });
+    if (Json list = Member(value, "views"))
+        ForEach(list, Key(path, "views"), [&](Json item, const std::string& at) {
+            ExpectObject(item, at,
+                         {"visible", "xview", "yview", "wview", "hview", "xport", "yport", "wport", "hport", "hborder",
+                          "vborder", "hspeed", "vspeed", "object"});
+            RoomViewEntry entry;
+            Optional(item, "visible", at, entry.visible, ReadBool);
+            Optional(item, "xview", at, entry.xview, ReadI32);
+            Optional(item, "yview", at, entry.yview, ReadI32);
+            Optional(item, "wview", at, entry.wview, ReadI32);
+            Optional(item, "hview", at, entry.hview, ReadI32);
+            Optional(item, "xport", at, entry.xport, ReadI32);
+            Optional(item, "yport", at, entry.yport, ReadI32);
+            Optional(item, "wport", at, entry.wport, ReadI32);
+            Optional(item, "hport", at, entry.hport, ReadI32);
+            Optional(item, "hborder", at, entry.hborder, ReadI32);
+            Optional(item, "vborder", at, entry.vborder, ReadI32);
+            Optional(item, "hspeed", at, entry.hspeed, ReadI32);
+            Optional(item, "vspeed", at, entry.vspeed, ReadI32);
+            if (Json object = Member(item, "object"))
+                entry.object = ObjectReference(object, Key(at, "object"));
+            room.views.push_back(entry);
+        });
+    if (Json list = Member(value, "instances"))
+        ForEach(list, Key(path, "instances"), [&](Json item, const std::string& at) {
+            ExpectObject(item, at,
+                         {"x", "y", "object", "id", "creationCode", "xscale", "yscale", "imageSpeed", "imageIndex",
+                          "colour", "angle", "preCreationCode"});
+            RoomInstanceEntry entry;
+            Optional(item, "x", at, entry.x, ReadI32);
+            Optional(item, "y", at, entry.y, ReadI32);
+            if (Json object = Member(item, "object"))
+                entry.object = ObjectReference(object, Key(at, "object"));
+            Optional(item, "id", at, entry.id, ReadI32);
+            Optional(item, "creationCode", at, entry.creationCode, ReadString);
+            Optional(item, "xscale", at, entry.xscale, ReadFloat);
+            Optional(item, "yscale", at, entry.yscale, ReadFloat);
+            Optional(item, "imageSpeed", at, entry.imageSpeed, ReadFloat);
+            Optional(item, "imageIndex", at, entry.imageIndex, ReadI32);
+            Optional(item, "colour", at, entry.colour, ReadU32);
+            Optional(item, "angle", at, entry.angle, ReadFloat);
+            Optional(item, "preCreationCode", at, entry.preCreationCode, ReadString);
+            room.instances.push_back(entry);
+        });
+    if (Json list = Member(value, "tiles"))
+        ForEach(list, Key(path, "tiles"), [&](Json item, const std::string& at) {
+            ExpectObject(item, at,
+                         {"x", "y", "background", "left", "top", "width", "height", "depth", "id", "xscale", "yscale",
+                          "colour"});
+            RoomTileEntry entry;
+            Optional(item, "x", at, entry.x, ReadI32);
+            Optional(item, "y", at, entry.y, ReadI32);
+            Optional(item, "background", at, entry.background, ReadI32);
+            Optional(item, "left", at, entry.left, ReadI32);
+            Optional(item, "top", at, entry.top, ReadI32);
+            Optional(item, "width", at, entry.width, ReadI32);
+            Optional(item, "height", at, entry.height, ReadI32);
+            Optional(item, "depth", at, entry.depth, ReadI32);
+            Optional(item, "id", at, entry.id, ReadI32);
+            Optional(item, "xscale", at, entry.xscale, ReadFloat);
+            Optional(item, "yscale", at, entry.yscale, ReadFloat);
+            Optional(item, "colour", at, entry.colour, ReadU32);
+            room.tiles.push_back(entry);
+        });
+    return room;
 }
 
 ObjectPhysics Reader::ReadPhysics(Json value, const std::string& path)

@@ -117,6 +117,8 @@ TEST_F(GameFileTest, RoomOrderPositionFollowsTheVersion)
         gen8.U32(c.at, 2);
         gen8.U32(c.at + 4, 5);
         gen8.U32(c.at + 8, 4);
+        if (c.version >= 14)
+            gen8.F32(172 + 8, 60.0f);
         FormWriter writer;
         writer.AddChunk("GEN8", gen8.Bytes());
         Load(writer);
@@ -137,11 +139,14 @@ TEST_F(GameFileTest, BadFieldsAreLoadErrorsNamingTheChunkAndOffset)
     badString.U32(40, 999999);
     Gen8Builder badCount(14);
     badCount.U32(128, 0x40000000);
+    Gen8Builder zeroSpeed(14);
+    zeroSpeed.F32(172, 0.0f);
     const Case cases[] = {
         {"string outside the file", badString.Bytes(),
          "string offset 999999 outside the file in chunk \"GEN8\" at offset 56"},
         {"room order too long", badCount.Bytes(), "room order count 1073741824 runs past the chunk in chunk \"GEN8\" at offset 144"},
         {"chunk too short", std::vector<uint8_t>(8, 0), "header field outside the chunk in chunk \"GEN8\""},
+        {"no game speed", zeroSpeed.Bytes(), "is not a positive number of frames a second in chunk \"GEN8\" at offset 188"},
     };
     for (const Case& c : cases) {
         SetUp();

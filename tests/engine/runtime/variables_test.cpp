@@ -71,17 +71,17 @@ TEST_F(VariablesTest, NameTablesGiveBuiltinsAndSlotsTheirIds)
     EXPECT_GE(x, 0);
     EXPECT_LT(x, g_InstanceBuiltinCount);
     EXPECT_EQ(BuiltinVariable_Find("x"), x);
-    const int32_t score = Variable_SlotIdForName("score");
+    const int32_t score = Variable_SlotIdForName("points");
     EXPECT_GE(score, kSlotIdBase);
-    EXPECT_EQ(Variable_SlotIdForName("score"), score);
-    EXPECT_EQ(Variable_FindSlotId("score"), score);
+    EXPECT_EQ(Variable_SlotIdForName("points"), score);
+    EXPECT_EQ(Variable_FindSlotId("points"), score);
     EXPECT_EQ(Variable_FindSlotId("never_named"), -1);
-    EXPECT_STREQ(Variable_NameOfId(score), "score");
+    EXPECT_STREQ(Variable_NameOfId(score), "points");
     EXPECT_STREQ(Variable_NameOfId(x), "x");
     EXPECT_STREQ(Variable_NameOfId(kSlotIdBase + 99999), "<unknown variable>");
     EXPECT_STREQ(BuiltinVariable_Name(-1), "<unknown built-in variable>");
-    EXPECT_EQ(Variable_FindIdForKind("score", 3), -1);
-    EXPECT_EQ(Variable_FindIdForKind("score", 1), score);
+    EXPECT_EQ(Variable_FindIdForKind("points", 3), -1);
+    EXPECT_EQ(Variable_FindIdForKind("points", 1), score);
     Variable_AddSlotName("alias", 123456);
     EXPECT_EQ(Variable_FindSlotId("alias"), 123456);
     EXPECT_STREQ(Variable_NameOfId(123456), "alias");
@@ -125,8 +125,8 @@ TEST_F(VariablesTest, SelfReadsAndWritesBuiltinsAndMembers)
     EXPECT_DOUBLE_EQ(ReadReal(self, "x"), 7.0);
 
     RValue hundred = Real(100.0);
-    EXPECT_TRUE(Variable_SetOnObject(instance, Id("score"), kNoArrayIndex, &hundred));
-    EXPECT_DOUBLE_EQ(ReadReal(self, "score"), 100.0);
+    EXPECT_TRUE(Variable_SetOnObject(instance, Id("points"), kNoArrayIndex, &hundred));
+    EXPECT_DOUBLE_EQ(ReadReal(self, "points"), 100.0);
 
     // The alarm array: an index of 12 or more is alarm 0.
     RValue five = Real(5.9);
