@@ -15,11 +15,7 @@ void GameHeader_Reset()
     g_OptionFreezeOnLostFocus = false;
 }
 
-namespace {
-constexpr const char* kTag = "GEN8";
-
-// Where the room order's count lies, by version.
-size_t RoomOrderOffset(uint8_t version)
+size_t GEN8_RoomOrderOffset(uint8_t version)
 {
     if (version >= 14)
         return 128;
@@ -35,6 +31,9 @@ size_t RoomOrderOffset(uint8_t version)
         return 120;
     return 124;
 }
+
+namespace {
+constexpr const char* kTag = "GEN8";
 
 int32_t OrientationFromFlags(uint32_t flags, int32_t current)
 {
@@ -112,7 +111,7 @@ bool GEN8_Load(const DataBlock& block, size_t payload, uint32_t size)
             header.displayName = display;
     }
 
-    const size_t orderAt = RoomOrderOffset(version);
+    const size_t orderAt = GEN8_RoomOrderOffset(version);
     const uint32_t count = chunk.Field<uint32_t>(orderAt);
     // Each index takes 4 bytes of the chunk: a count beyond that is corrupt.
     if (chunk.ok && count > (size - orderAt - 4) / 4) {

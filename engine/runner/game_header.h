@@ -4,6 +4,7 @@
 // that the host and the step read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ constexpr uint32_t kInfoFlagRoamingSaveArea = 0x2000;
 constexpr uint32_t kInfoFlagReportedToExtensions = 0x10000;
 
 void GameHeader_Reset();
+
+// Where the room order's count lies in the header chunk, by version.
+size_t GEN8_RoomOrderOffset(uint8_t version);
 
 class DataBlock;
 // Reads the header chunk whose payload starts at `payload` (size bytes);

@@ -98,24 +98,6 @@ struct RecordReader {
     }
 };
 
-// Where the room order's count lies in the header chunk, by version.
-size_t RoomOrderField(uint8_t version)
-{
-    if (version >= 14)
-        return 128;
-    if (version < 8)
-        return 44;
-    if (version <= 9)
-        return 100;
-    if (version == 10)
-        return 104;
-    if (version == 11)
-        return 112;
-    if (version == 12)
-        return 120;
-    return 124;
-}
-
 // The payload offset of the first chunk with this tag, or 0.
 size_t FindChunkPayload(const DataBlock& block, const char* tag)
 {
@@ -137,7 +119,7 @@ bool CheckRoomOrder(const DataBlock& block)
         if (Room_Exists(room))
             continue;
         const size_t header = FindChunkPayload(block, "GEN8");
-        const size_t at = header + RoomOrderField(g_GameHeader.version) + 4 + 4 * i;
+        const size_t at = header + GEN8_RoomOrderOffset(g_GameHeader.version) + 4 + 4 * i;
         GameData_LoadError("GEN8", at,
                            "room order entry " + std::to_string(i) + " names room " + std::to_string(room) +
                                ", which is not defined");

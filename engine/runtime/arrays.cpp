@@ -22,9 +22,9 @@ void RecordNewArray(ArrayRecord* record)
     GC_WriteBarrier(owner != nullptr ? owner : g_GlobalObject, record->thing);
 }
 
-// Grows record to index + 1 zeroed elements (real 0). False when the index
-// cannot be a length or the storage cannot be had; the record is unchanged then.
-bool GrowToHold(ArrayRecord* record, int32_t index)
+} // namespace
+
+bool ArrayRecord_GrowToHold(ArrayRecord* record, int32_t index)
 {
     if (index >= kMaxArrayLength)
         return false;
@@ -39,6 +39,7 @@ bool GrowToHold(ArrayRecord* record, int32_t index)
     return true;
 }
 
+namespace {
 void ReportImmutableWrite() { ReportRuntimeError("Unable to write to immutable array"); }
 
 } // namespace
@@ -108,7 +109,7 @@ RValue* RValue_PrepareArrayWrite(RValue* value, int32_t index)
     ArrayRecord* record = value->arr;
     if ((record->flags & kArrayFlagImmutable) != 0)
         ReportImmutableWrite();  // when the report returns, the write goes on
-    if (index >= record->length && !GrowToHold(record, index))
+    if (index >= record->length && !ArrayRecord_GrowToHold(record, index))
         return nullptr;
     return index >= 0 ? &record->items[index] : nullptr;
 }
@@ -161,7 +162,7 @@ void ArrayRecord_SetGrow(RValue* arrayValue, const RValue* v, KZObjectBase* owne
         const RValue* oldItems = record->items;
         const bool inside = oldItems != nullptr && v >= oldItems && v < oldItems + record->length;
         const ptrdiff_t offset = inside ? v - oldItems : 0;
-        if (!GrowToHold(record, index))
+        if (!ArrayRecord_GrowToHold(record, index))
             return;
         if (inside)
             v = record->items + offset;

@@ -40,4 +40,8 @@ RValue* RValue_ArrayElementForRead(RValue* value, int32_t index);
 RValue* RValue_ArrayElementIfAny(RValue* value, int32_t index);
 // Stores v at index of the array that arrayValue holds, growing it; owner is
 // the object whose variable holds the array.
+// Grows the record to index + 1 elements, the new ones zero bytes (real 0).
+// False when the index cannot be a length or the storage cannot be had; the
+// record is unchanged then.
+bool ArrayRecord_GrowToHold(ArrayRecord* record, int32_t index);
 void ArrayRecord_SetGrow(RValue* arrayValue, const RValue* v, KZObjectBase* owner, int32_t index);

@@ -70,22 +70,6 @@ void MakeEmptyArray(RValue* value, KZObjectBase* owner)
     }
 }
 
-// Grows the record to index + 1 elements, the new ones real 0.
-bool GrowRecord(ArrayRecord* record, int32_t index)
-{
-    if (index >= kMaxArrayLength)
-        return false;
-    const int32_t length = index + 1;
-    auto* items = static_cast<RValue*>(KAVO_REALLOC(record->items, static_cast<size_t>(length) * sizeof(RValue)));
-    if (items == nullptr)
-        return false;
-    std::memset(static_cast<void*>(items + record->length), 0,
-                static_cast<size_t>(length - record->length) * sizeof(RValue));
-    record->items = items;
-    record->length = length;
-    return true;
-}
-
 int32_t RecordLength(const RValue* value)
 {
     return IsArray(value) && value->arr != nullptr && value->arr->items != nullptr ? value->arr->length : 0;
@@ -285,7 +269,7 @@ bool Variable_ReadSlot(RValue* result, RValue* slot, KZObjectBase* object, int32
         if (record->owner == nullptr)
             record->owner = g_ArrayOwnerSelf;
         if (forWrite && grow) {
-            if (arrayIndex >= record->length && arrayIndex >= 0 && !GrowRecord(record, arrayIndex))
+            if (arrayIndex >= record->length && arrayIndex >= 0 && !ArrayRecord_GrowToHold(record, arrayIndex))
                 record = slot->arr;
             if (g_CopyOnWriteArrays != 0 && record->owner != g_ArrayOwnerSelf) {
                 if (ArrayRecord* copy = ArrayRecord_Copy(record, g_ArrayOwnerSelf, 0, kArrayWholeLength)) {
@@ -572,7 +556,7 @@ void Variable_WriteSlot(RValue* slot, const RValue* value, KZObjectBase* object,
         const RValue* oldItems = record->items;
         const bool inside = oldItems != nullptr && value >= oldItems && value < oldItems + record->length;
         const ptrdiff_t offset = inside ? value - oldItems : 0;
-        if (!GrowRecord(record, arrayIndex))
+        if (!ArrayRecord_GrowToHold(record, arrayIndex))
             return;
         if (inside)
             value = record->items + offset;
