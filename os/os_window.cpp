@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,28 @@ void OS_ShowMessageBox(const char* caption, const char* text)
     else
         std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
+}
+
+int OS_ShowMessageBoxButtons(const char* caption, const char* text, const char* const* buttons, int count)
+{
+    if (!DisplayAvailable() || buttons == nullptr || count <= 0)
+        return -1;
+    std::vector<SDL_MessageBoxButtonData> data(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        data[static_cast<size_t>(i)].flags = i == 0 ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
+        data[static_cast<size_t>(i)].buttonid = i;
+        data[static_cast<size_t>(i)].text = buttons[i] != nullptr ? buttons[i] : "";
+    }
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_ERROR;
+    box.title = caption != nullptr ? caption : "";
+    box.message = text != nullptr ? text : "";
+    box.numbuttons = count;
+    box.buttons = data.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0)
+        return -1;
+    return pressed;
 }
 
 bool OS_SetClipboardText(const char* text)

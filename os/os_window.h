@@ -100,3 +100,7 @@ bool OS_PollEvent(OS_Event* out);
 // instead, so that a headless run never blocks.
 void OS_ShowMessageBox(const char* caption, const char* text);
 bool OS_SetClipboardText(const char* text);
+// A modal box offering the given buttons (the first is the default); returns
+// the index of the button pressed, or -1 when no box can be shown (no
+// display), so that a headless run never blocks.
+int OS_ShowMessageBoxButtons(const char* caption, const char* text, const char* const* buttons, int count);

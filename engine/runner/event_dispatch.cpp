@@ -8,6 +8,7 @@
 #include "engine/runtime/rvalue.h"
 #include "engine/vm/builtin_args.h"
 #include "engine/vm/code.h"
+#include "engine/vm/exceptions.h"
 #include "engine/vm/runtime_error.h"
 
 int32_t g_EventType = -1;
@@ -118,9 +119,12 @@ void Event_Dispatch(CInstance* self, CInstance* other, int32_t type, int32_t num
 {
     if (self == nullptr)
         return;
-    // Script exceptions reach here once the exception machinery exists; until
-    // then nothing leaves a handler but a normal return.
-    PerformEvent(self, other, self->i_objectindex, type, number);
+    // A script exception that no script caught ends here: it ends the game.
+    try {
+        PerformEvent(self, other, self->i_objectindex, type, number);
+    } catch (const KZVSLException& exception) {
+        HandleUnhandledException(exception);
+    }
 }
 
 void Event_DispatchAll(int32_t type, int32_t number)

@@ -14,6 +14,7 @@
 #include "engine/runner/room_transitions.h"
 #include "engine/runner/step.h"
 #include "engine/runtime/nursery.h"
+#include "engine/vm/exceptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,15 +149,19 @@ int Run_Frame()
         MutexLock frameLock(g_pBufferMutex);
         Audio_FrameUpdate();
         if (!WaitingForDebugger) {
-            ApplyWindowChange();
-            Start_Frame();
-            DoAStep();
-            VirtualKeys_Draw();
-            End_Frame(g_PendingRoom < 0 && g_DrawEventEnabled);
-            if (!g_GameChangeFile.empty())
-                g_PendingRoom = kPendingRoomEndNow;
-            if (Run_ProcessPendingRoom())
-                return 60;
+            try {
+                ApplyWindowChange();
+                Start_Frame();
+                DoAStep();
+                VirtualKeys_Draw();
+                End_Frame(g_PendingRoom < 0 && g_DrawEventEnabled);
+                if (!g_GameChangeFile.empty())
+                    g_PendingRoom = kPendingRoomEndNow;
+                if (Run_ProcessPendingRoom())
+                    return 60;
+            } catch (const KZVSLException& exception) {
+                HandleUnhandledException(exception);
+            }
         }
         Profiler::EndFrame();
     }

@@ -19,6 +19,7 @@
 #include "engine/runner/objects_load.h"
 #include "engine/runner/variable_refs.h"
 #include "engine/vm/code.h"
+#include "engine/vm/internal_builtins.h"
 #include "engine/vm/script_table.h"
 #include "engine/runtime/builtin_variables.h"
 #include "engine/runtime/global_object.h"
@@ -322,6 +323,9 @@ void InitVSLFunctions()
         if (family.registrar != nullptr)
             family.registrar();
     }
+    // The internal built-ins come last: they join the platform family's
+    // registration once that family exists.
+    InternalBuiltins_Register();
     g_SilentConsole->Output("Fini\n");
 }
 

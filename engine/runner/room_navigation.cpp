@@ -8,6 +8,7 @@
 #include "engine/runtime/global_object.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/vm/code.h"
+#include "engine/vm/exceptions.h"
 #include "engine/vm/runtime_error.h"
 
 #include <memory>
@@ -76,7 +77,11 @@ void Command_RequestGameEnd()
         RValue result;
         RValue_InitUnset(&result);
         result.flags = 0;
-        Code_RunAndReport(global, global, code.get(), &result, 0);
+        try {
+            Code_RunAndReport(global, global, code.get(), &result, 0);
+        } catch (const KZVSLException& exception) {
+            HandleUnhandledException(exception);
+        }
         RValue_Release(&result);
     }
     g_GameEndCodeRunning = false;

@@ -26,6 +26,9 @@
 #include "engine/runner/room_table.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/code.h"
+#include "engine/vm/error_report.h"
+#include "engine/vm/exceptions.h"
+#include "engine/vm/runtime_error.h"
 #include "engine/vm/script_table.h"
 
 #include <cstdio>
@@ -123,11 +126,18 @@ StartupResult Runner_Startup()
     }
     RunnerConsole->Output("Variable_Global_Init()\n");
     Variable_Global_Init();
-    RunnerConsole->Output("PrepareGame()\n");
-    if (!PrepareGame())
-        return StartupResult::LoadFailed;
-    RunnerConsole->Output("Run_Start\n");
-    Run_Start();
+    try {
+        RunnerConsole->Output("PrepareGame()\n");
+        if (!PrepareGame())
+            return StartupResult::LoadFailed;
+        // From the first game code on, error reports are thrown (the load's
+        // own checks above keep their plain failure messages).
+        Error_SetVariableNamesLoaded(true);
+        RunnerConsole->Output("Run_Start\n");
+        Run_Start();
+    } catch (const KZVSLException& exception) {
+        HandleUnhandledException(exception);
+    }
     return StartupResult::Started;
 }
 
@@ -158,6 +168,9 @@ void Runner_Shutdown()
     // collections are otherwise off): a relaunch must not inherit the
     // previous game's objects.
     g_GCHeadless = false;
+    Exception_ResetUnhandledHandler();
+    Error_SetVariableNamesLoaded(false);
+    Error_ResetAborting();
     GC_ReleaseRoots();
     GC_CollectAll();
     GC_Reset();

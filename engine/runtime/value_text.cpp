@@ -12,10 +12,13 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/method_call.h"
 #include "engine/runtime/object_base.h"
+#include "engine/runtime/object_kinds.h"
+#include "engine/runtime/object_prototypes.h"
 #include "engine/runtime/property_object.h"
 #include "engine/runtime/ref_types.h"
 #include "engine/runtime/slot_names.h"
 #include "engine/runtime/string_record.h"
+#include "engine/runtime/struct_print.h"
 #include "engine/runtime/text_buffer.h"
 #include "engine/vm/runtime_error.h"
 
@@ -211,7 +214,13 @@ void PrintObject(PrintTarget& out, KZObjectBase* object)
     if (RValue_GetKind(&method.value) != VALUE_OBJECT || method.value.obj == nullptr || !method.value.obj->IsFunction())
         return;
     LocalValue text;
-    Method_Invoke(object, object, &text.value, method.value.obj, 0, nullptr);
+    // The root prototype's default "toString" is the struct printer: called
+    // directly, it needs no method frame.
+    const auto* function = static_cast<const CScriptRef*>(method.value.obj);
+    if (function->m_nativeFunction == &Struct_ToString && RValue_GetKind(&function->m_boundSelf) == VALUE_UNSET)
+        StructPrint_ToString(&text.value, object);
+    else
+        Method_Invoke(object, object, &text.value, method.value.obj, 0, nullptr);
     if (RValue_GetKind(&text.value) == VALUE_STRING && text.value.str != nullptr && text.value.str->text != nullptr)
         out.Append(text.value.str->text);
 }

@@ -1,14 +1,16 @@
 #include "engine/vm/runtime_error.h"
 
 #include "engine/runner/console.h"
+#include "engine/vm/error_report.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 constexpr size_t kReportBytes = 1024;
-char g_LastErrorText[kReportBytes];
+std::string g_LastErrorText;
 bool g_ErrorsBeingCaught = false;
 bool g_ErrorHappened = false;
 }
@@ -18,8 +20,15 @@ void ReportRuntimeErrorText(const char* text)
     g_ErrorHappened = true;
     if (g_ErrorsBeingCaught)
         return;
-    std::snprintf(g_LastErrorText, sizeof g_LastErrorText, "%s", text != nullptr ? text : "");
-    RunnerConsole->Output("ERROR!!! :: %s\n", g_LastErrorText);
+    char message[kReportBytes];
+    std::snprintf(message, sizeof message, "%s", text != nullptr ? text : "");
+    if (Error_VariableNamesLoaded())
+        Code_ReportFatalError(message, true, false);
+    // Before a game's variable names exist no game code runs; the engine's
+    // own callers (and the tests that drive them bare) read the message as
+    // the last error text and go on.
+    g_LastErrorText = message;
+    RunnerConsole->Output("ERROR!!! :: %s\n", message);
 }
 
 void ReportRuntimeError(const char* format, ...)
@@ -35,11 +44,12 @@ void ReportRuntimeError(const char* format, ...)
     ReportRuntimeErrorText(message);
 }
 
-const char* Error_GetLastText() { return g_LastErrorText; }
+const char* Error_GetLastText() { return g_LastErrorText.c_str(); }
 void Error_ClearLast()
 {
-    g_LastErrorText[0] = '\0';
+    g_LastErrorText.clear();
     g_ErrorHappened = false;
+    Error_ResetAborting();
 }
 void Error_SetCatching(bool catching) { g_ErrorsBeingCaught = catching; }
 bool Error_IsCatching() { return g_ErrorsBeingCaught; }
@@ -48,5 +58,5 @@ void Error_ClearHappened() { g_ErrorHappened = false; }
 void Error_SetHappened(bool happened) { g_ErrorHappened = happened; }
 void Error_SetLastText(const char* text)
 {
-    std::snprintf(g_LastErrorText, sizeof g_LastErrorText, "%s", text != nullptr ? text : "");
+    g_LastErrorText = text != nullptr ? text : "";
 }

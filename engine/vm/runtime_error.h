@@ -3,23 +3,26 @@
 // raised. While errors are being caught (built-ins that test for failure,
 // the debugger's watch evaluation) a report only sets the error-happened
 // flag. Otherwise the message is formatted into 1,024 bytes (longer text is
-// cut), remembered as the last error text and delivered as "ERROR!!! :: %s"
-// on the runner console; the call then returns and the caller goes on with a
-// neutral value. The error dialog and the throw as an exception join this
-// routine with the script error handling.
-// May call: the consoles.
+// cut). Once the game's variable names are loaded it is reported through
+// Code_ReportFatalError, which throws a KZVSLException. Before that (no game
+// code runs yet) the message is remembered as the last error text and
+// printed as "ERROR!!! :: %s", and the caller goes on with a neutral value.
+// May call: the error reports.
 #pragma once
 
 void ReportRuntimeError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The text is reported as it stands (never read as a format).
 void ReportRuntimeErrorText(const char* text);
 
-// The last report's text ("" when none), and a reset for tests and restarts.
+// The last report's text ("" when none), and a reset for tests and restarts
+// (it also forgets that a fatal report ended the game).
 const char* Error_GetLastText();
 void Error_ClearLast();
 // While set, reports only set the error-happened flag.
 void Error_SetCatching(bool catching);
 bool Error_IsCatching();
+// Forgets that a fatal report ended the game (restart, tests).
+void Error_ResetAborting();
 // Set by every report; cleared by the code executor before each run.
 bool Error_Happened();
 void Error_ClearHappened();

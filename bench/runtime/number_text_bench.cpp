@@ -1,0 +1,149 @@
+// Number text both ways: the shortest round-trip text of doubles against
+// std::to_chars, and reading texts back (String_ToReal) against
+// std::from_chars, on the same mixed values (random bit patterns, whole
+// numbers, halves). The last lines print the time ratios.
+#include "engine/runtime/number_text.h"
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kValueCount = 4096;
+
+const std::vector<double>& Values()
+{
+    static const std::vector<double> values = [] {
+        std::vector<double> out;
+        std::mt19937_64 random(2024);
+        while (out.size() < kValueCount) {
+            const uint64_t bits = random();
+            double value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            switch (out.size() % 3) {
+            case 0:
+                if (std::isfinite(value))
+                    out.push_back(value);
+                break;
+            case 1:
+                out.push_back(static_cast<double>(static_cast<int32_t>(bits)));
+                break;
+            default:
+                out.push_back(static_cast<double>(static_cast<int32_t>(bits % 100000)) + 0.5);
+                break;
+            }
+        }
+        return out;
+    }();
+    return values;
+}
+
+const std::vector<std::string>& Texts()
+{
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> out;
+        char buffer[256];
+        for (double value : Values()) {
+            Number_ToShortestText(buffer, &value, 0, sizeof buffer);
+            out.emplace_back(buffer);
+        }
+        return out;
+    }();
+    return texts;
+}
+
+void BM_NumberToShortestText(benchmark::State& state)
+{
+    const std::vector<double>& values = Values();
+    char buffer[256];
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Number_ToShortestText(buffer, &values[i], 0, sizeof buffer));
+        i = (i + 1) % values.size();
+    }
+}
+
+void BM_StdToChars(benchmark::State& state)
+{
+    const std::vector<double>& values = Values();
+    char buffer[256];
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::to_chars(buffer, buffer + sizeof buffer, values[i]).ptr);
+        i = (i + 1) % values.size();
+    }
+}
+
+void BM_StringToReal(benchmark::State& state)
+{
+    const std::vector<std::string>& texts = Texts();
+    size_t i = 0;
+    bool failed = false;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(String_ToReal(texts[i].c_str(), false, &failed));
+        i = (i + 1) % texts.size();
+    }
+}
+
+void BM_StdFromChars(benchmark::State& state)
+{
+    const std::vector<std::string>& texts = Texts();
+    size_t i = 0;
+    for (auto _ : state) {
+        double value = 0;
+        std::from_chars(texts[i].data(), texts[i].data() + texts[i].size(), value);
+        benchmark::DoNotOptimize(value);
+        i = (i + 1) % texts.size();
+    }
+}
+
+BENCHMARK(BM_NumberToShortestText);
+BENCHMARK(BM_StdToChars);
+BENCHMARK(BM_StringToReal);
+BENCHMARK(BM_StdFromChars);
+
+// Keeps the console output and remembers each run's time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations != 0)
+                m_times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        }
+    }
+    void PrintRatio(const char* what, const char* ours, const char* peer) const
+    {
+        const auto a = m_times.find(ours);
+        const auto b = m_times.find(peer);
+        if (a != m_times.end() && b != m_times.end() && b->second > 0)
+            std::printf("%s: %.2fx\n", what, a->second / b->second);
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("shortest text vs std::to_chars", "BM_NumberToShortestText", "BM_StdToChars");
+    reporter.PrintRatio("String_ToReal vs std::from_chars", "BM_StringToReal", "BM_StdFromChars");
+    benchmark::Shutdown();
+    return 0;
+}
