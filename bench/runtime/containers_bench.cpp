@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
+
 namespace {
 
 constexpr size_t kKeys = 4096;
@@ -102,27 +104,6 @@ BENCHMARK(BM_UnorderedMapInsert);
 BENCHMARK(BM_OpenHashMapFind);
 BENCHMARK(BM_UnorderedMapFind);
 
-// Keeps the console output and remembers each run's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-    }
-    double Ratio(const std::string& ours, const std::string& peer) const
-    {
-        auto a = m_times.find(ours);
-        auto b = m_times.find(peer);
-        return a != m_times.end() && b != m_times.end() && b->second > 0 ? a->second / b->second : 0;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
 
 } // namespace
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
+
 namespace {
 
 constexpr int kValueCount = 4096;
@@ -110,28 +112,6 @@ BENCHMARK(BM_StdToChars);
 BENCHMARK(BM_StringToReal);
 BENCHMARK(BM_StdFromChars);
 
-// Keeps the console output and remembers each run's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations != 0)
-                m_times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-    }
-    void PrintRatio(const char* what, const char* ours, const char* peer) const
-    {
-        const auto a = m_times.find(ours);
-        const auto b = m_times.find(peer);
-        if (a != m_times.end() && b != m_times.end() && b->second > 0)
-            std::printf("%s: %.2fx\n", what, a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
 
 } // namespace
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
+
 namespace {
 
 struct PlainInstance {
@@ -134,27 +136,6 @@ void BM_DirectCall(benchmark::State& state)
 }
 BENCHMARK(BM_DirectCall);
 
-// Keeps the console output and remembers each run's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-    }
-    double Ratio(const std::string& ours, const std::string& peer) const
-    {
-        auto a = m_times.find(ours);
-        auto b = m_times.find(peer);
-        return a != m_times.end() && b != m_times.end() && b->second > 0 ? a->second / b->second : 0;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
 
 }  // namespace
 
