@@ -6,45 +6,26 @@
 #include <limits>
 
 #include "engine/runtime/instance.h"
-#include "engine/runtime/method_call.h"
+#include "engine/runtime/js_conversions.h"
+#include "engine/runtime/number_text.h"
 #include "engine/runtime/object_base.h"
-#include "engine/runtime/property_object.h"
 #include "engine/runtime/rvalue.h"
-#include "engine/runtime/slot_names.h"
 #include "engine/runtime/string_record.h"
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// UTF-8 forms of the Unicode blanks that script text commonly carries.
-constexpr const char* kUnicodeBlanks[] = {
-    "\xC2\xA0",      // no-break space
-    "\xE2\x80\xA8",  // line separator
-    "\xE2\x80\xA9",  // paragraph separator
-    "\xE2\x80\x8B",  // zero-width space
-    "\xE3\x80\x80",  // ideographic space
-    "\xEF\xBB\xBF",  // byte-order mark
-};
-
-// Length of the blank at p, 0 when p is not at a blank.
-size_t BlankLength(const char* p)
-{
-    if (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        return 1;
-    for (const char* blank : kUnicodeBlanks) {
-        const size_t n = std::strlen(blank);
-        if (std::strncmp(p, blank, n) == 0)
-            return n;
-    }
-    return 0;
-}
-
+// Skips the script blanks (UTF-8 code points) at p.
 const char* SkipBlanks(const char* p)
 {
-    for (size_t n = BlankLength(p); n != 0; n = BlankLength(p))
-        p += n;
-    return p;
+    for (;;) {
+        const char* next = p;
+        const uint32_t code = JS_NextCodePoint(&next);
+        if (code == 0 || !IsScriptBlank(code))
+            return p;
+        p = next;
+    }
 }
 
 void SetReal(RValue* result, double value)
@@ -107,73 +88,22 @@ void StringToNumber(RValue* result, const char* text, bool keepInt64)
         SetReal(result, kNaN);
 }
 
-// The "valueOf" member of the object or its prototype chain; null when none.
-RValue* FindValueOf(KZObjectBase* object)
+// Instances convert to their id; other objects through their primitive.
+int32_t ObjectToNumber(RValue* result, const RValue* value, bool keepInt64)
 {
-    const int32_t id = Variable_FindSlotId("valueOf");
-    if (id < 0)
-        return nullptr;
-    for (KZObjectBase* o = object; o != nullptr; o = o->m_prototype) {
-        if (o->varMap == nullptr)
-            continue;
-        if (RValue* member = SlotHashMap_Find(o->varMap, id); member != nullptr)
-            return member;
-    }
-    return nullptr;
-}
-
-bool IsPrimitiveKind(uint32_t kind)
-{
-    switch (kind) {
-    case VALUE_REAL:
-    case VALUE_STRING:
-    case VALUE_UNDEFINED:
-    case VALUE_INT32:
-    case VALUE_INT64:
-    case VALUE_NULL:
-    case VALUE_BOOL:
-    case VALUE_REF:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A value released when the scope ends, also while a script exception passes.
-struct LocalValue {
-    LocalValue() { RValue_InitUnset(&value); }
-    ~LocalValue() { RValue_Release(&value); }
-    LocalValue(const LocalValue&) = delete;
-    LocalValue& operator=(const LocalValue&) = delete;
-    RValue value;
-};
-
-// Number order of the default value: "valueOf" alone; no primitive gives NaN.
-int32_t ObjectToNumber(RValue* result, KZObjectBase* object, bool keepInt64)
-{
+    KZObjectBase* object = value->obj;
     if (object == nullptr)
         return 1;
     if (object->m_kind == OBJECT_KIND_INSTANCE) {
         SetReal(result, static_cast<double>(static_cast<CInstance*>(object)->i_id));
         return 0;
     }
-    LocalValue method;
-    if (RValue* member = FindValueOf(object); member != nullptr) {
-        if (RValue_GetKind(member) == VALUE_OBJECT && member->obj != nullptr &&
-            member->obj->m_kind == OBJECT_KIND_PROPERTY)
-            Property_Read(&method.value, member->obj, object, kNoArrayIndex);
-        else
-            RValue_CopyConstruct(&method.value, member);
-    }
-    SetReal(result, kNaN);
-    const RValue& callee = method.value;
-    if (RValue_GetKind(&callee) != VALUE_OBJECT || callee.obj == nullptr || !callee.obj->IsFunction())
-        return 0;
-    LocalValue primitive;
-    const int32_t answer = Method_Invoke(object, object, &primitive.value, callee.obj, 0, nullptr);
-    if (answer != 0)
-        return answer;
-    return IsPrimitiveKind(RValue_GetKind(&primitive.value)) ? JS_ToNumber(result, &primitive.value, keepInt64) : 0;
+    RValue primitive;
+    RValue_InitUnset(&primitive);
+    const int32_t answer = F_JS_ToPrimitive(&primitive, value, VALUE_REAL);
+    const int32_t converted = answer == 0 ? JS_ToNumber(result, &primitive, keepInt64) : answer;
+    RValue_Release(&primitive);
+    return converted;
 }
 
 } // namespace
@@ -201,7 +131,7 @@ int32_t JS_ToNumber(RValue* result, const RValue* value, bool keepInt64)
         StringToNumber(result, value->str != nullptr ? value->str->text : nullptr, keepInt64);
         return 0;
     case VALUE_OBJECT:
-        return ObjectToNumber(result, value->obj, keepInt64);
+        return ObjectToNumber(result, value, keepInt64);
     default:
         return 1;
     }
