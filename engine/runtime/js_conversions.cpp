@@ -115,7 +115,7 @@ bool StringLess(const char* left, const char* right)
     const size_t rightLength = std::strlen(right);
     if (leftLength >= rightLength && std::memcmp(left, right, rightLength) == 0)
         return false;
-    if (std::memcmp(left, right, leftLength) == 0)
+    if (leftLength < rightLength && std::memcmp(left, right, leftLength) == 0)
         return true;
     for (;;) {
         const uint32_t a = JS_NextCodePoint(&left);
