@@ -1,6 +1,9 @@
 #include "engine/runner/game_file.h"
 
 #include "engine/audio/audio.h"
+#include "engine/corelib/math_family.h"
+#include "engine/corelib/misc_family.h"
+#include "engine/ds/ds_registrar.h"
 #include "engine/io/ini_file.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/compiled_game.h"
@@ -308,9 +311,9 @@ struct BuiltinFamily {
 
 // The order fixes the built-ins' ids.
 constexpr BuiltinFamily kBuiltinFamilies[] = {
-    {"HighScore..", nullptr}, {"Game..", nullptr},     {"Math..", nullptr},        {"Graphic..", nullptr},
+    {"HighScore..", nullptr}, {"Game..", nullptr},     {"Math..", Math_RegisterBuiltins},        {"Graphic..", nullptr},
     {"File..", nullptr},      {"Resource..", nullptr}, {"Interaction..", nullptr}, {"3D..", nullptr},
-    {"Particle..", nullptr},  {"Misc..", nullptr},     {"Time..", nullptr},        {"DS..", nullptr},
+    {"Particle..", nullptr},  {"Misc..", Misc_RegisterBuiltins},     {"Time..", nullptr},        {"DS..", DataStructures_RegisterBuiltins},
     {"Sound..", nullptr},     {"Physics..", nullptr},  {"Gamepad..", nullptr},     {"Buffers..", nullptr},
     {"Networking..", nullptr}, {"Shaders..", nullptr}, {"Ruxo..", nullptr},        {"Multiplayer..", nullptr},
 };

@@ -1,0 +1,3 @@
+#include "engine/corelib/math_family.h"
+
+BuiltinBindings ArrayAccess_Bindings() { return {}; }

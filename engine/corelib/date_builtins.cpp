@@ -1,0 +1,3 @@
+#include "engine/corelib/misc_family.h"
+
+BuiltinBindings DateBuiltins_Bindings() { return {}; }

@@ -1,0 +1,3 @@
+#include "engine/corelib/misc_family.h"
+
+BuiltinBindings VariableBuiltins_Bindings() { return {}; }
