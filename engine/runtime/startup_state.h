@@ -15,6 +15,7 @@
 struct RandomState {
     uint32_t words[16];
     uint32_t index;
+    uint32_t seed;  // the seed word last set (0 at start)
 };
 
 // s starts at 0; each word is the top half of s × 214013 + 2531011 (mod 2^32),
@@ -28,6 +29,7 @@ constexpr RandomState RandomState_StartupValue()
         word = s;
     }
     state.index = 0;
+    state.seed = 0;
     return state;
 }
 
