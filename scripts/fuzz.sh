@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Fuzzes the game data file loader: builds the libFuzzer target with clang 14
-# and the sanitizers in its own build folder (build-fuzz, or
-# KAVO_FUZZ_BUILD_DIR), writes the seed corpus with the data-file writer, and
-# runs the fuzzer for the given number of seconds (default 30). Exits non-zero
-# when the fuzzer finds a crash, a sanitizer report or a hang; the input that
-# caused it is left in the build folder's fuzz/artifacts/.
+# Fuzzes the engine's readers of outside data: the game data file loader
+# (loader_fuzz) and the container text readers (ds_read_fuzz). Builds the
+# libFuzzer targets with clang 14 and the sanitizers in their own build
+# folder (build-fuzz, or KAVO_FUZZ_BUILD_DIR), writes each target's seed
+# corpus with its seed program, and runs each target in turn for the given
+# number of seconds (default 30). Exits non-zero when a fuzzer finds a crash,
+# a sanitizer report or a hang (with the first failing fuzzer's status, after
+# the others have run); the input that caused it is left in the build
+# folder's fuzz/artifacts/, named after its target.
 #
 #   scripts/fuzz.sh 30
 set -euo pipefail
@@ -31,22 +34,37 @@ if [ "${#missing[@]}" -gt 0 ]; then
   $sudo apt-get install -y -q "${missing[@]}"
 fi
 
-# The whole engine gets coverage instrumentation; the fuzz target links libFuzzer.
+# The whole engine gets coverage instrumentation; the fuzz targets link libFuzzer.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
   -DKAVO_FUZZ=ON -DKAVO_SANITIZE=ON -DKAVO_TESTS=OFF -DKAVO_BENCH=OFF >/dev/null
-ninja -C "$build" loader_fuzz loader_fuzz_seeds
-
-seeds="$build/fuzz/seeds"
-corpus="$build/fuzz/corpus"
-artifacts="$build/fuzz/artifacts"
-mkdir -p "$seeds" "$corpus" "$artifacts"
-"$build/fuzz/loader_fuzz_seeds" "$seeds"
+targets=(loader_fuzz ds_read_fuzz)
+ninja_targets=()
+for target in "${targets[@]}"; do
+  ninja_targets+=("$target" "${target}_seeds")
+done
+ninja -C "$build" "${ninja_targets[@]}"
 
 # The engine keeps tables for the whole process, which a per-input leak check
 # would count; leaks are the sanitizer build's tests' concern.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-"$build/fuzz/loader_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -detect_leaks=0 \
-  -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" "$seeds"
+
+artifacts="$build/fuzz/artifacts"
+mkdir -p "$artifacts"
+status=0
+for target in "${targets[@]}"; do
+  seeds="$build/fuzz/seeds/$target"
+  corpus="$build/fuzz/corpus/$target"
+  mkdir -p "$seeds" "$corpus"
+  "$build/fuzz/${target}_seeds" "$seeds"
+  echo "== $target: ${seconds}s"
+  result=0
+  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -detect_leaks=0 \
+    -artifact_prefix="$artifacts/$target-" -print_final_stats=1 "$corpus" "$seeds" || result=$?
+  if [ "$result" -ne 0 ] && [ "$status" -eq 0 ]; then
+    status=$result
+  fi
+done
+exit "$status"

@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "engine/runner/async_events.h"
 #include "engine/runner/event_dispatch.h"
 
 namespace {
@@ -125,6 +126,7 @@ static_assert(std::size(kMiscOrder) == 112);
 
 constexpr BuiltinBinding kEventBindings[] = {
     {"event_inherited", F_EventInherited}, {"event_perform", F_EventPerform},
+    {"event_perform_async", F_EventPerformAsync},
     {"event_user", F_EventUser},           {"event_perform_object", F_EventPerformObject},
     {"alarm_set", F_AlarmSet},             {"alarm_get", F_AlarmGet},
 };

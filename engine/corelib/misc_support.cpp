@@ -30,7 +30,7 @@ DateTimeParts Date_CurrentTime()
     else
         gmtime_r(&now, &parts);
     return DateTimeParts{parts.tm_sec, parts.tm_min, parts.tm_hour, parts.tm_mday,
-                         parts.tm_mon, parts.tm_year, parts.tm_wday};
+                         parts.tm_mon, parts.tm_year, parts.tm_wday, parts.tm_yday};
 }
 
 int64_t Date_SecondsIntoYear(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second)
@@ -81,3 +81,9 @@ void DebugEvent_AddCounter(void* structObject, const char* name, int64_t value)
         return;
     KZObjectBase_AddInt64(static_cast<KZObjectBase*>(structObject), name, value, 0);
 }
+
+const char* Extension_VersionByName(const char*) { return ""; }
+
+double Extension_OptionReal(const char*, const char*) { return 0.0; }
+
+const char* Extension_OptionText(const char*, const char*) { return ""; }

@@ -3,6 +3,10 @@
 
 #include <iterator>
 
+#include "engine/ds/ds_builtins.h"
+#include "engine/ds/ds_grid_builtins.h"
+#include "engine/ds/ds_tables.h"
+
 namespace {
 constexpr BuiltinName kDataStructuresOrder[] = {
     {"ds_set_precision", 1, true},
@@ -150,5 +154,9 @@ std::span<const BuiltinName> DataStructures_BuiltinOrder() { return kDataStructu
 
 void DataStructures_RegisterBuiltins()
 {
-    BuiltinFamily_Register(kDataStructuresOrder, {});
+    BuiltinFamily_Register(kDataStructuresOrder, {DsTables_Bindings(), DsStackQueuePriority_Bindings(),
+                                                   DsList_Bindings(), DsMap_Bindings(), DsGrid_Bindings()});
+    // The checked cell accessors stand behind the table at start; release
+    // mode swaps them later.
+    DsGrid_RegisterAccessors(true);
 }

@@ -6,7 +6,7 @@ namespace {
 
 using CrcTable = std::array<uint32_t, 256>;
 
-CrcTable BuildTable()
+CrcTable MakeTable()
 {
     CrcTable table{};
     for (uint32_t i = 0; i < 256; ++i) {
@@ -18,13 +18,29 @@ CrcTable BuildTable()
     return table;
 }
 
+// A function-local static: thread-safe first use, so callers that run before
+// start-up (or on other threads) still see a complete table.
 const CrcTable& Table()
 {
-    static const CrcTable table = BuildTable();
+    static const CrcTable table = MakeTable();
     return table;
 }
 
 } // namespace
+
+void CRC32_BuildTable() { (void)Table(); }
+
+uint32_t CRC32_Compute(const void* bytes, size_t length)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    if (bytes == nullptr)
+        return crc;
+    const CrcTable& table = Table();
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < length; ++i)
+        crc = table[(crc ^ p[i]) & 0xFFu] ^ (crc >> 8);
+    return crc;
+}
 
 uint32_t CRC32_ComputeString(const char* text)
 {

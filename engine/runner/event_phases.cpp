@@ -1,5 +1,7 @@
 #include "engine/runner/event_phases.h"
 
+#include "engine/runner/async_events.h"
+
 #include <cmath>
 
 #include "engine/runner/collision_events.h"
@@ -247,7 +249,7 @@ void HandleOther()
 void HandleCollision() { Collision_RunPass(); }
 void Run_TimeLines() {}
 void Run_TimeSources() {}
-void Run_DispatchHttpResults() {}
+void Run_DispatchHttpResults() { AsyncEvent_DeliverPosted(); }
 
 void TimeSource_AddRealTime(int32_t clock, int64_t microseconds)
 {

@@ -1,5 +1,10 @@
 #include "engine/runner/startup.h"
 
+#include "engine/ds/ds_destroy_all.h"
+#include "engine/runner/async_events.h"
+#include "engine/corelib/math_methods.h"
+#include "engine/runner/debug_value_refs.h"
+
 #include "engine/audio/audio.h"
 #include "engine/io/input.h"
 #include "engine/io/job_manager.h"
@@ -171,7 +176,11 @@ void Runner_Shutdown()
     Exception_ResetUnhandledHandler();
     Error_SetVariableNamesLoaded(false);
     Error_ResetAborting();
+    Method_ForgetCache();
+    DbgRef_FreeAll();
     GC_ReleaseRoots();
+    AsyncEvent_Reset();
+    DS_DestroyAll();
     GC_CollectAll();
     GC_Reset();
 }

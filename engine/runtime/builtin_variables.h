@@ -83,3 +83,8 @@ void BuiltinVariable_ResetEnvironment();
 // The size of new font texture pages (font_texture_page_size), kept here
 // until fonts exist.
 extern int32_t g_FontTexturePageSize;
+
+// The ds_map index that async_load reads while an asynchronous event runs;
+// -1 when none. The asynchronous dispatcher sets it, the containers' end of
+// game resets it.
+extern int32_t g_AsyncLoadMap;

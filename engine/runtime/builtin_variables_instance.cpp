@@ -20,6 +20,11 @@ namespace {
 // The asynchronous-event, event-data and store maps have no owner yet: no
 // map is current, so the variables read ds_map -1.
 constexpr int32_t kNoMap = -1;
+} // namespace
+
+int32_t g_AsyncLoadMap = -1;
+
+namespace {
 
 template <float CInstance::*Field>
 bool GetFloat(CInstance* self, uint32_t, RValue* result)
@@ -249,6 +254,7 @@ bool SetRoundedInt(CInstance* self, uint32_t, const RValue* v)
 }
 
 bool GetNoMap(CInstance*, uint32_t, RValue* result) { return SetRef(result, kRefTypeDsMap, kNoMap); }
+bool GetAsyncLoad(CInstance*, uint32_t, RValue* result) { return SetRef(result, kRefTypeDsMap, g_AsyncLoadMap); }
 
 // No display is asked for its antialiasing levels yet.
 bool GetDisplayAA(CInstance*, uint32_t, RValue* result) { return SetReal(result, 0.0); }
@@ -340,7 +346,7 @@ const BuiltinVariableSpec kInstanceVariables[] = {
     {"timeline_speed", &GetPathFloat<&CInstance_GetTimelineSpeed>, &SetThrough<&CInstance_SetTimelineSpeed>},
     {"timeline_running", &GetBit<kInstFlagTimelineRunning>, &SetBitBool<kInstFlagTimelineRunning>},
     {"timeline_loop", &GetBit<kInstFlagTimelineLoop>, &SetBitBool<kInstFlagTimelineLoop>},
-    {"async_load", &GetNoMap, nullptr},
+    {"async_load", &GetAsyncLoad, nullptr},
     {"event_data", &GetNoMap, nullptr},
     {"iap_data", &GetNoMap, nullptr},
 };

@@ -114,6 +114,36 @@ void SlotHashMap_Insert(SlotHashMap* map, int32_t id, RValue* value)
     PlaceEntry(map, SlotHashEntry{value, id, SlotHash(id)});
 }
 
+RValue* SlotHashMap_Remove(SlotHashMap* map, int32_t id)
+{
+    if (map == nullptr)
+        return nullptr;
+    const int32_t hash = SlotHash(id);
+    int32_t slot = hash & map->mask;
+    for (int32_t distance = 0;; ++distance) {
+        const SlotHashEntry& entry = map->entries[slot];
+        if (entry.hash == hash)
+            break;
+        if (entry.hash == 0 || ((map->capacity + slot - (entry.hash & map->mask)) & map->mask) < distance)
+            return nullptr;
+        slot = (slot + 1) & map->mask;
+    }
+    RValue* removed = map->entries[slot].value;
+    // Backward shift: later entries of the probe run move up one place, so
+    // that lookups never meet a hole before their entry.
+    for (;;) {
+        const int32_t next = (slot + 1) & map->mask;
+        const SlotHashEntry& following = map->entries[next];
+        if (following.hash == 0 || ((map->capacity + next - (following.hash & map->mask)) & map->mask) == 0)
+            break;
+        map->entries[slot] = following;
+        slot = next;
+    }
+    map->entries[slot] = SlotHashEntry{nullptr, 0, 0};
+    --map->used;
+    return removed;
+}
+
 // ---------------------------------------------------------------------------
 // Value pool
 

@@ -76,6 +76,9 @@ SlotHashMap* SlotHashMap_Create(int32_t capacity);
 void SlotHashMap_Destroy(SlotHashMap* map);
 RValue* SlotHashMap_Find(const SlotHashMap* map, int32_t id);
 void SlotHashMap_Insert(SlotHashMap* map, int32_t id, RValue* value);
+// Takes the entry for id out of the map (null when absent) and answers its
+// value pointer; the caller releases the value and returns it to the pool.
+RValue* SlotHashMap_Remove(SlotHashMap* map, int32_t id);
 
 class CInstanceBase {
 public:

@@ -4,7 +4,7 @@
 // cOwningArrayDelete<T*> deletes the object, cOwningArrayFree<T*> hands the
 // block back to the memory manager.
 // Invariant: items is null exactly when length is 0; every slot outside
-// ClearSlot holds null or a live element; an owning array is the only owner of
+// ClearAt holds null or a live element; an owning array is the only owner of
 // its elements, so clearing or destroying it releases each one once.
 // May call: the memory manager.
 #pragma once
@@ -22,12 +22,12 @@ class cArray {
 public:
     cArray() = default;
     explicit cArray(uint64_t length) { Resize(length); }
-    // C++ runs this class's own ClearSlot here, so the owning variants clear
+    // C++ runs this class's own ClearAt here, so the owning variants clear
     // their elements in their own destructors first.
     virtual ~cArray()
     {
         for (uint64_t i = 0; i < m_length; ++i)
-            cArray::ClearSlot(i);
+            cArray::ClearAt(i);
         Mem_Free(m_items);
     }
     cArray(const cArray&) = delete;
@@ -36,7 +36,7 @@ public:
     // False for an index at or past the length or when there are no items;
     // otherwise the slot (its element released by an owning array first)
     // becomes null.
-    virtual bool ClearSlot(uint64_t index)
+    virtual bool ClearAt(uint64_t index)
     {
         if (!HasSlot(index))
             return false;
@@ -48,7 +48,7 @@ public:
     void Clear()
     {
         for (uint64_t i = 0; i < m_length; ++i)
-            ClearSlot(i);
+            ClearAt(i);
         Mem_Free(m_items);
         m_items = nullptr;
         m_length = 0;
@@ -76,7 +76,7 @@ public:
             return true;
         }
         for (uint64_t i = length; i < m_length; ++i)
-            ClearSlot(i);
+            ClearAt(i);
         // A failed shrink keeps the larger block, which is still valid.
         if (P* items = static_cast<P*>(KAVO_REALLOC(m_items, length * sizeof(P))))
             m_items = items;
@@ -111,10 +111,10 @@ public:
     ~cOwningArrayDelete() override
     {
         for (uint64_t i = 0; i < this->m_length; ++i)
-            ClearSlot(i);
+            ClearAt(i);
     }
 
-    bool ClearSlot(uint64_t index) override
+    bool ClearAt(uint64_t index) override
     {
         if (!this->HasSlot(index))
             return false;
@@ -132,10 +132,10 @@ public:
     ~cOwningArrayFree() override
     {
         for (uint64_t i = 0; i < this->m_length; ++i)
-            ClearSlot(i);
+            ClearAt(i);
     }
 
-    bool ClearSlot(uint64_t index) override
+    bool ClearAt(uint64_t index) override
     {
         if (!this->HasSlot(index))
             return false;

@@ -42,6 +42,17 @@ TEST(DateCurrentTime, FollowsTheTimeZoneSetting)
     EXPECT_LE(utc.month, 11);
     EXPECT_GE(utc.weekday, 0);
     EXPECT_LE(utc.weekday, 6);
+    EXPECT_GE(utc.dayOfYear, 0);
+    EXPECT_LE(utc.dayOfYear, 365);
+    // The day of year agrees with the seconds into the year.
+    EXPECT_EQ(Date_SecondsIntoYear(utc.year + 1900, utc.month + 1, utc.day, 0, 0, 0) / 86400, utc.dayOfYear);
+}
+
+TEST(ExtensionQueries, UnknownPackagesGiveEmptyAnswers)
+{
+    EXPECT_STREQ(Extension_VersionByName("NoSuchPackage"), "");
+    EXPECT_EQ(Extension_OptionReal("NoSuchPackage", "speed"), 0.0);
+    EXPECT_STREQ(Extension_OptionText("NoSuchPackage", "speed"), "");
 }
 
 class DebugMessageTest : public ::testing::Test {

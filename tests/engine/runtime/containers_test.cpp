@@ -533,7 +533,7 @@ TEST(PtrList, AnEmptyListGrowsFromNothing)
 
 // ---------------------------------------------------------------- cArray
 
-TEST(cArray, ClearSlotRefusesOutOfRangeAndEmptyArrays)
+TEST(cArray, ClearAtRefusesOutOfRangeAndEmptyArrays)
 {
     int a = 0;
     cArray<int*> array(3);
@@ -541,14 +541,14 @@ TEST(cArray, ClearSlotRefusesOutOfRangeAndEmptyArrays)
     for (uint64_t i = 0; i < 3; ++i)
         EXPECT_EQ(array[i], nullptr);
     array[1] = &a;
-    EXPECT_TRUE(array.ClearSlot(1));
+    EXPECT_TRUE(array.ClearAt(1));
     EXPECT_EQ(array[1], nullptr);
-    EXPECT_TRUE(array.ClearSlot(2)); // already null: still a slot
-    EXPECT_FALSE(array.ClearSlot(3));
-    EXPECT_FALSE(array.ClearSlot(static_cast<uint64_t>(-1)));
+    EXPECT_TRUE(array.ClearAt(2)); // already null: still a slot
+    EXPECT_FALSE(array.ClearAt(3));
+    EXPECT_FALSE(array.ClearAt(static_cast<uint64_t>(-1)));
 
     cArray<int*> empty;
-    EXPECT_FALSE(empty.ClearSlot(0));
+    EXPECT_FALSE(empty.ClearAt(0));
 }
 
 TEST(cArray, OwningDeleteDestroysEachElementOnce)
@@ -559,10 +559,10 @@ TEST(cArray, OwningDeleteDestroysEachElementOnce)
         for (uint64_t i = 0; i < 3; ++i)
             array[i] = new Counted(&deaths);
         cArray<Counted*>& asBase = array;
-        EXPECT_TRUE(asBase.ClearSlot(0)); // through the base: still the owning slot clear
+        EXPECT_TRUE(asBase.ClearAt(0)); // through the base: still the owning slot clear
         EXPECT_EQ(deaths, 1);
         EXPECT_EQ(array[0], nullptr);
-        EXPECT_TRUE(array.ClearSlot(0));
+        EXPECT_TRUE(array.ClearAt(0));
         EXPECT_EQ(deaths, 1);
         ASSERT_TRUE(array.Resize(2)); // releases slot 2
         EXPECT_EQ(deaths, 2);
@@ -595,7 +595,7 @@ TEST(cArray, OwningFreeHandsBlocksBackToTheMemoryManager)
         names[0] = static_cast<char*>(KAVO_ALLOC(kBlock, true));
         names[2] = static_cast<char*>(KAVO_ALLOC(kBlock, true));
         EXPECT_GE(Mem_HeapBytes(), before + 2 * static_cast<int64_t>(kBlock));
-        EXPECT_TRUE(names.ClearSlot(0));
+        EXPECT_TRUE(names.ClearAt(0));
         EXPECT_EQ(names[0], nullptr);
     }
     EXPECT_EQ(Mem_HeapBytes(), before);
