@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "tests/engine/corelib/corelib_fixture.h"
+#include "tests/support/expected_builtins.h"
 
 namespace {
 
@@ -28,6 +29,28 @@ TEST_F(VmTest, FamiliesRegisterTheirNamesInTheirOrder)
     const int32_t afterMisc = BuiltinFunction_GetCount();
     ExpectRegisteredInOrder(Math_BuiltinOrder(), start, afterMath);
     ExpectRegisteredInOrder(Misc_BuiltinOrder(), afterMath, afterMisc);
+}
+
+// Every name of both families has its member: the table holds exactly the
+// order, with each name's registered argument count.
+TEST_F(VmTest, FamiliesRegisterEveryName)
+{
+    const struct {
+        std::span<const ExpectedBuiltin> order;
+        void (*registrar)();
+    } families[] = {{kExpectedMathBuiltins, Math_RegisterBuiltins}, {kExpectedMiscBuiltins, Misc_RegisterBuiltins}};
+    for (const auto& family : families) {
+        const int32_t start = BuiltinFunction_GetCount();
+        family.registrar();
+        ASSERT_EQ(BuiltinFunction_GetCount() - start, static_cast<int32_t>(family.order.size()));
+        for (size_t i = 0; i < family.order.size(); ++i) {
+            const char* name = nullptr;
+            int32_t count = 0;
+            ASSERT_TRUE(BuiltinFunction_GetInfo(start + static_cast<int32_t>(i), &name, nullptr, &count));
+            EXPECT_STREQ(name, family.order[i].name);
+            EXPECT_EQ(count, family.order[i].argumentCount) << name;
+        }
+    }
 }
 
 } // namespace

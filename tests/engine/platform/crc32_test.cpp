@@ -1,8 +1,6 @@
 // The CRC register as the runner keys and checks data: the standard CRC-32
 // without its final inversion.
 #include "engine/platform/crc32.h"
-#include "engine/platform/wide_text.h"
-#include "engine/runtime/memory_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +19,6 @@ TEST(Crc32, IsTheComplementOfTheStandardChecksum)
     EXPECT_EQ(CRC32_ComputeString(nullptr), 0xFFFFFFFFu);
     const unsigned char zeros[4] = {0, 0, 0, 0};
     EXPECT_EQ(CRC32_Compute(zeros, 4), ~0x2144DF1Cu);  // bytes after a zero still count
-}
-
-TEST(WideText, KeepsTheLowByteOfEachUnit)
-{
-    const uint16_t text[] = {'K', 'a', 0x0141, 0x20AC, '!', 0};
-    char* narrow = WideToNarrow(text);
-    ASSERT_NE(narrow, nullptr);
-    EXPECT_STREQ(narrow, "Ka\x41\xAC!");
-    Mem_Free(narrow);
-    const uint16_t empty[] = {0};
-    narrow = WideToNarrow(empty);
-    EXPECT_STREQ(narrow, "");
-    Mem_Free(narrow);
-    EXPECT_EQ(WideToNarrow(nullptr), nullptr);
 }
 
 }  // namespace

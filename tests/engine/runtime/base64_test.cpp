@@ -1,7 +1,7 @@
 // Base64 encoding and decoding at their edges: fill characters, the closing
 // zero byte, buffers too small, and decoding that stops at the first
 // character outside the alphabet.
-#include "engine/platform/base64.h"
+#include "engine/runtime/base64.h"
 #include "engine/vm/runtime_error.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/platform/base64.h"
+#include "engine/runtime/base64.h"
 
 #include <cstring>
 

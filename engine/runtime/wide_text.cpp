@@ -1,4 +1,4 @@
-#include "engine/platform/wide_text.h"
+#include "engine/runtime/wide_text.h"
 
 #include "engine/runtime/memory_manager.h"
 
