@@ -32,11 +32,22 @@ CDS_List::~CDS_List()
     DsProxy_Release(m_proxy);
 }
 
-void CDS_List::Reserve(int32_t capacity)
+bool CDS_List::Reserve(int64_t capacity)
 {
-    // Grown space reads as zero: the real 0.
-    Mem_ReallocInPlace(m_values, sizeof(RValue) * static_cast<size_t>(capacity), __FILE__, __LINE__);
-    m_capacity = capacity;
+    // A capacity past the int32 range cannot be counted; the memory manager
+    // reports it as the failed allocation it would be.
+    if (capacity > kDsListMaxCapacity) {
+        Mem_Alloc(SIZE_MAX, __FILE__, __LINE__, false);
+        return false;
+    }
+    // Grown space reads as zero: the real 0. A failed request (reported by
+    // the memory manager) leaves the storage as it was.
+    void* grown = Mem_Realloc(m_values, sizeof(RValue) * static_cast<size_t>(capacity), __FILE__, __LINE__);
+    if (grown == nullptr && capacity > 0)
+        return false;
+    m_values = static_cast<RValue*>(grown);
+    m_capacity = static_cast<int32_t>(capacity);
+    return true;
 }
 
 void CDS_List::StoreAt(int32_t index, const RValue* value)
@@ -48,8 +59,8 @@ void CDS_List::Add(const RValue* value)
 {
     // value may point into this storage, which the growth below can move.
     const RValue held = *value;
-    if (m_count >= m_capacity)
-        Reserve(m_count + std::max(m_capacity / 8, 16));
+    if (m_count >= m_capacity && !Reserve(int64_t{m_count} + std::max(m_capacity / 8, 16)))
+        return;
     StoreAt(m_count, &held);
     ++m_count;
 }
@@ -60,8 +71,8 @@ void CDS_List::Insert(int32_t index, const RValue* value)
         return;
     // value may point into this storage, which the growth below can move.
     const RValue held = *value;
-    if (m_count >= m_capacity)
-        Reserve(m_count + 16);
+    if (m_count >= m_capacity && !Reserve(int64_t{m_count} + 16))
+        return;
     std::memmove(&m_values[index + 1], &m_values[index], sizeof(RValue) * static_cast<size_t>(m_count - index));
     RValue_InitUnset(&m_values[index]);
     m_values[index].flags = 0;
@@ -78,10 +89,10 @@ void CDS_List::Set(int32_t index, const RValue* value, RValue* previous)
     const bool live = index < m_count;
     // value may point into this storage, which the growth below can move.
     const RValue held = *value;
-    if (!live)
-        m_count = index + 1;
-    if (m_count >= m_capacity)
-        Reserve(m_count + 16);
+    const int64_t count = live ? m_count : int64_t{index} + 1;
+    if (count >= m_capacity && !Reserve(count + 16))
+        return;
+    m_count = static_cast<int32_t>(count);
     if (previous != nullptr)
         RValue_CopyConstruct(previous, &m_values[index]);
     // Copy before releasing: value may be the slot itself or hang off it.
@@ -155,7 +166,8 @@ void CDS_List::Copy(const CDS_List* source)
         DsValue_Clear(&m_values[i]);
     if (source->m_proxy != nullptr)
         DsProxy_Ensure(m_proxy, kDsKindList, this);
-    Reserve(source->m_capacity);
+    if (!Reserve(source->m_capacity))
+        return;
     m_count = source->m_count;
     for (int32_t i = 0; i < source->m_capacity; ++i)
         DsProxy_CopyInto(m_proxy, &m_values[i], &source->m_values[i]);

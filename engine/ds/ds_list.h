@@ -13,6 +13,9 @@
 
 #include "engine/runtime/rvalue.h"
 
+// The most slots a list can have: its count is an int32.
+constexpr int64_t kDsListMaxCapacity = INT32_MAX;
+
 class DS_GCProxy;
 
 class CDS_List {
@@ -58,6 +61,7 @@ public:
     DS_GCProxy* m_proxy = nullptr;
 
 private:
-    void Reserve(int32_t capacity);
+    // False (storage unchanged) when the memory manager refused the size.
+    bool Reserve(int64_t capacity);
     void StoreAt(int32_t index, const RValue* value);
 };

@@ -112,6 +112,19 @@ TEST_F(ListTest, IndexErrorsAreReportedAndChangeNothing)
     EXPECT_EQ(Items(list), (Items_t{"1"}));
 }
 
+// A position whose count would not fit an int32 is the failed allocation it
+// would be, and the list stays as it was (no overflow, no write outside it).
+TEST_F(ListTest, SetAtAHugePositionFailsAsAnAllocation)
+{
+    CDS_List list;
+    AddReals(list, {5});
+    RValue v = Real(1);
+    list.Set(INT32_MAX, &v);
+    EXPECT_NE(std::string(Error_GetLastText()).find("Memory allocation failed"), std::string::npos);
+    EXPECT_EQ(Items(list), (Items_t{"5"}));
+    Error_ClearLast();
+}
+
 TEST_F(ListTest, StringsKeepTheirOwnReference)
 {
     CDS_List list;
