@@ -4,8 +4,7 @@
 // first, so that mutations reach the record's structure directly. Every
 // reader (with and without the legacy flag) reads the text; whatever one
 // accepts is written again, read back and written once more, and the two
-// written texts must agree (for maps: in length, since array keys hash by
-// identity and may change the order). A refusal is an ordinary outcome; a crash,
+// written texts must agree (for maps: in length, from the first copy on). A refusal is an ordinary outcome; a crash,
 // sanitizer report, hang or disagreement is a fault.
 #include <cstddef>
 #include <cstdint>
@@ -43,9 +42,15 @@ void CheckRoundTrip(const C& first, Args... args)
     const std::string text = Written(first);
     C second = C(args...);
     if constexpr (std::is_same_v<C, CDS_HashMap>) {
-        // Array keys hash by identity, so the copy may file its pairs in
-        // another order: the same pairs give the same length.
-        if (!second.ReadText(text.c_str()) || second.Size() != first.Size() || Written(second).size() != text.size())
+        // The colon form may hold one key twice, which the hex reader adds
+        // once, so the check starts from the copy. Array keys hash by
+        // identity and may be filed in another order: the same pairs give
+        // the same length.
+        if (!second.ReadText(text.c_str()))
+            std::abort();
+        const std::string again = Written(second);
+        C third;
+        if (!third.ReadText(again.c_str()) || third.Size() != second.Size() || Written(third).size() != again.size())
             std::abort();
     } else if (!second.ReadText(text.c_str(), false) || Written(second) != text) {
         std::abort();

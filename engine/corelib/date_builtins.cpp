@@ -124,14 +124,19 @@ double IsToday(const std::tm& r)
     return r.tm_year == now.year && r.tm_mon == now.month && r.tm_yday == now.dayOfYear ? 1.0 : 0.0;
 }
 
-// date_*_span: the distance in days times the unit's factor.
-template <double Factor>
+// date_*_span: the distance in days times the unit's factor. The unit is an
+// index (not the factor itself) since not every compiler takes a double as a
+// template argument.
+enum SpanUnit { kSpanYear, kSpanMonth, kSpanWeek, kSpanDay, kSpanHour, kSpanMinute, kSpanSecond };
+constexpr double kSpanFactors[] = {1.0 / 365.25, 1.0 / 30.4375, 1.0 / 7.0, 1.0, 24.0, 1440.0, 86400.0};
+
+template <SpanUnit Unit>
 void F_DateSpan(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     PaddedArgs<2> a(argc, args);
     const double first = KZGR(a.Get(), 0);
     const double second = KZGR(a.Get(), 1);
-    SetReal(result, std::fabs(first - second) * Factor);
+    SetReal(result, std::fabs(first - second) * kSpanFactors[Unit]);
 }
 
 double CompareReals(double first, double second)
@@ -301,13 +306,13 @@ constexpr BuiltinBinding kBindings[] = {
     {"date_get_hour_of_year", F_DateGet<HourOfYear, 0>},
     {"date_get_minute_of_year", F_DateGet<MinuteOfYear, 0>},
     {"date_get_second_of_year", F_DateGet<SecondOfYear, 0>},
-    {"date_year_span", F_DateSpan<1.0 / 365.25>},
-    {"date_month_span", F_DateSpan<1.0 / 30.4375>},
-    {"date_week_span", F_DateSpan<1.0 / 7.0>},
-    {"date_day_span", F_DateSpan<1.0>},
-    {"date_hour_span", F_DateSpan<24.0>},
-    {"date_minute_span", F_DateSpan<1440.0>},
-    {"date_second_span", F_DateSpan<86400.0>},
+    {"date_year_span", F_DateSpan<kSpanYear>},
+    {"date_month_span", F_DateSpan<kSpanMonth>},
+    {"date_week_span", F_DateSpan<kSpanWeek>},
+    {"date_day_span", F_DateSpan<kSpanDay>},
+    {"date_hour_span", F_DateSpan<kSpanHour>},
+    {"date_minute_span", F_DateSpan<kSpanMinute>},
+    {"date_second_span", F_DateSpan<kSpanSecond>},
     {"date_compare_datetime", F_DateCompareDatetime},
     {"date_compare_date", F_DateCompareKey<DateKey>},
     {"date_compare_time", F_DateCompareKey<TimeKey>},

@@ -1,8 +1,9 @@
 #include "engine/ds/csv_grid.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +32,21 @@ namespace {
 
 bool ReadWholeFile(const std::string& path, std::string* text)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Only regular files: a folder of the same name opens but cannot be read.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
         return false;
-    text->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    text->clear();
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text->append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
 }
 
 // The game's own files: a relative name below the game's folder, with no

@@ -334,7 +334,7 @@ bool ReadValue(RValue* value, ByteStream* stream, int32_t mode)
 
 int32_t DsText_ModeForHeader(int32_t header, int32_t base, bool legacy)
 {
-    const int32_t version = header - base;
+    const int64_t version = static_cast<int64_t>(header) - base;
     if (version < 1 || version > 3)
         return -1;
     if (legacy)

@@ -1,6 +1,8 @@
 #include "engine/runner/startup.h"
 
 #include "engine/ds/ds_destroy_all.h"
+#include "engine/ds/ds_grid.h"
+#include "engine/ds/ds_grid_builtins.h"
 #include "engine/runner/async_events.h"
 #include "engine/corelib/math_methods.h"
 #include "engine/runner/debug_value_refs.h"
@@ -148,7 +150,14 @@ StartupResult Runner_Startup()
 
 void Runner_Finish() {}
 
-void Runner_SetReleaseMode(bool flag) { g_ReleaseMode = flag; }
+void Runner_SetReleaseMode(bool flag)
+{
+    g_ReleaseMode = flag;
+    // True asks for the validating handlers (vsl_release_mode passes true
+    // below 0.5); the vertex writers join when the renderer registers them.
+    g_CheckedMode = flag;
+    DsGrid_RegisterAccessors(flag);
+}
 
 void Runner_Shutdown()
 {

@@ -508,6 +508,7 @@ TEST_F(TextFormatTest, HeadersSelectTheContainerAndTheVersion)
         {103, kDsTextStack, false, kDsTextModeCurrent}, {603, kDsTextGrid, true, kDsTextModeLegacy},
         {100, kDsTextStack, false, -1},                 {104, kDsTextStack, false, -1},
         {203, kDsTextStack, true, -1},                  {0, kDsTextMap, false, -1},
+        {INT32_MIN + 3, kDsTextGrid, false, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DsText_ModeForHeader(c.header, c.base, c.legacy), c.mode) << c.header;
