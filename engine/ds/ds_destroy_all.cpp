@@ -9,18 +9,16 @@
 
 
 namespace {
-// Destroys every container of a table with destroy (which must delete it);
+// Takes every container out of a table, runs destroy on it and frees it;
 // the count is re-read each time, since nested destruction empties slots of
 // the map and list tables.
 template <typename T, typename F>
 void DestroyTable(DsHandleTable<T>& table, F destroy)
 {
     for (int32_t i = 0; i < table.count; ++i) {
-        T* container = table.slots[i];
-        if (container == nullptr)
-            continue;
-        table.slots[i] = nullptr;
-        destroy(container);
+        std::unique_ptr<T> container = DsTable_Remove(table, i);
+        if (container != nullptr)
+            destroy(container.get());
     }
 }
 } // namespace
@@ -33,13 +31,11 @@ void DS_DestroyAll()
         if (maps.slots[i] != nullptr)
             DsMap_Destroy(i);
     }
-    DestroyTable(DsList_HandleTable(), [](CDS_List* list) { delete list; });
-    DestroyTable(DsStack_HandleTable(), [](CDS_Stack* stack) { delete stack; });
-    DestroyTable(DsQueue_HandleTable(), [](CDS_Queue* queue) { delete queue; });
-    DestroyTable(DsGrid_HandleTable(), [](CDS_CellGrid* grid) {
-        grid->Destroy();
-        delete grid;
-    });
-    DestroyTable(DsPriority_HandleTable(), [](CDS_Priority* priority) { delete priority; });
+    const auto destructorOnly = [](auto*) {};
+    DestroyTable(DsList_HandleTable(), destructorOnly);
+    DestroyTable(DsStack_HandleTable(), destructorOnly);
+    DestroyTable(DsQueue_HandleTable(), destructorOnly);
+    DestroyTable(DsGrid_HandleTable(), [](CDS_CellGrid* grid) { grid->Destroy(); });
+    DestroyTable(DsPriority_HandleTable(), destructorOnly);
     g_AsyncLoadMap = -1;
 }

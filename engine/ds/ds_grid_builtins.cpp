@@ -47,7 +47,7 @@ int32_t DsGrid_New(int32_t width, int32_t height)
         ReportRuntimeError("ds_grid_create :: invalid ds_grid size (%d, %d)", width, height);
         return -1;
     }
-    return DsTable_Add(DsGrid_HandleTable(), grid.release());
+    return DsTable_Add(DsGrid_HandleTable(), std::move(grid));
 }
 
 namespace {
@@ -90,9 +90,7 @@ void F_DsGridDestroy(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args
     CDS_CellGrid* grid = GridArg(padded.Get(), 0, &index);
     if (grid == nullptr)
         return;
-    Grids().slots[index] = nullptr;
-    std::unique_ptr<CDS_CellGrid> owned(grid);
-    owned->Destroy();
+    DsTable_Remove(Grids(), index)->Destroy();
 }
 
 void F_DsGridCopy(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)

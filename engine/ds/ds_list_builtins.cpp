@@ -38,7 +38,7 @@ void F_DsListCreate(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     DsMutexGuard lock;
     auto list = std::make_unique<CDS_List>();
-    const int32_t index = DsTable_Add(DsList_HandleTable(), list.release());
+    const int32_t index = DsTable_Add(DsList_HandleTable(), std::move(list));
     DsHandle_Init(result, kDsTagList, index);
 }
 
@@ -48,13 +48,9 @@ void F_DsListDestroy(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args
     DsHandleTable<CDS_List>& table = DsList_HandleTable();
     // No slot test: naming a free slot is no error.
     const int32_t index = Arg_GetHandleIndex(padded.Get(), 0, kDsTagList, table.count, nullptr, false, false);
-    CDS_List* list = table.Get(index);
-    if (list == nullptr)
-        return;
-    // The slot is emptied first so that a marker cycle leading back here
-    // finds nothing to destroy twice.
-    table.slots[index] = nullptr;
-    std::unique_ptr<CDS_List> owned(list);
+    // The slot is emptied before the list is torn down, so that a marker
+    // cycle leading back here finds nothing to destroy twice.
+    DsTable_Remove(table, index);
 }
 
 void F_DsListClear(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)

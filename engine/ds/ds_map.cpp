@@ -435,19 +435,16 @@ bool DsMap_AddBool(int32_t index, const char* key, bool value)
 void DsMap_Destroy(int32_t index)
 {
     DsMutexGuard lock;
-    CDS_HashMap* map = DsMap_HandleTable().Get(index);
-    if (map == nullptr)
-        return;
-    map->Destroy();
-    DsMap_HandleTable().slots[index] = nullptr;
-    delete map;
+    std::unique_ptr<CDS_HashMap> map = DsTable_Remove(DsMap_HandleTable(), index);
+    if (map != nullptr)
+        map->Destroy();
 }
 
 int32_t DsMap_CreateFromPairs(int32_t count, const DsMapPairSpec* pairs)
 {
-    auto* map = new CDS_HashMap();
+    auto map = std::make_unique<CDS_HashMap>();
     for (int32_t i = 0; i < count && pairs != nullptr; ++i)
         map->AddCString(pairs[i].key, pairs[i].real, pairs[i].text);
     DsMutexGuard lock;
-    return DsTable_Add(DsMap_HandleTable(), map);
+    return DsTable_Add(DsMap_HandleTable(), std::move(map));
 }

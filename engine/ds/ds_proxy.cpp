@@ -127,11 +127,7 @@ void DsNested_DestroyMarked(const RValue* value)
         if (map == nullptr || map->m_visitStamp >= g_DsMapVisitMark)
             return;
         map->m_visitStamp = g_DsMapVisitMark;
-        // The slot is emptied first, so nothing reaches the map while it is
-        // being torn down.
-        table.slots[index] = nullptr;
-        map->Destroy();
-        delete map;
+        DsTable_Remove(table, index)->Destroy();
         return;
     }
     DsHandleTable<CDS_List>& table = DsList_HandleTable();
@@ -139,6 +135,5 @@ void DsNested_DestroyMarked(const RValue* value)
     if (list == nullptr || list->m_visitStamp >= g_DsListVisitMark)
         return;
     list->m_visitStamp = g_DsListVisitMark;
-    table.slots[index] = nullptr;
-    delete list;
+    DsTable_Remove(table, index);
 }

@@ -17,18 +17,14 @@ struct Family {
     static void Create(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
     {
         auto container = std::make_unique<C>();
-        DsHandle_Init(result, Tag, DsTable_Add(Table(), container.release()));
+        DsHandle_Init(result, Tag, DsTable_Add(Table(), std::move(container)));
     }
     static void Destroy(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
     {
         PaddedArgs<1> padded(argc, args);
         DsHandleTable<C>& table = Table();
         const int32_t index = Arg_GetHandleIndex(padded.Get(), 0, Tag, table.count, table.Raw(), false, false);
-        C* container = table.Get(index);
-        if (container == nullptr)
-            return;
-        table.slots[index] = nullptr;
-        std::unique_ptr<C> owned(container);
+        DsTable_Remove(table, index);
     }
     static void Clear(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
     {

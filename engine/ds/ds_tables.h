@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/runtime/memory_manager.h"
 #include "engine/vm/builtin_family.h"
@@ -91,13 +92,26 @@ int32_t DsTable_TakeSlot(DsHandleTable<T>& table)
     return table.count++;
 }
 
-// Takes a slot and stores container in it; returns the index.
+// Takes a slot and hands container over to the table; returns the index.
 template <typename T>
-int32_t DsTable_Add(DsHandleTable<T>& table, T* container)
+int32_t DsTable_Add(DsHandleTable<T>& table, std::unique_ptr<T> container)
 {
     const int32_t index = DsTable_TakeSlot(table);
-    table.slots[index] = container;
+    table.slots[index] = container.release();
     return index;
+}
+
+// Empties slot index and hands its container back to the caller, whose
+// pointer destroys it; null for a free or out-of-range slot. The slot is
+// emptied first, so that nothing reaches the container (a marker cycle
+// leading back to it, say) while it is torn down.
+template <typename T>
+std::unique_ptr<T> DsTable_Remove(DsHandleTable<T>& table, int32_t index)
+{
+    std::unique_ptr<T> container(table.Get(index));
+    if (container != nullptr)
+        table.slots[index] = nullptr;
+    return container;
 }
 
 // Number of non-null slots below count; highest gets the highest such index

@@ -256,9 +256,9 @@ TEST_F(ProxyTest, DestroyAllEmptiesEveryTable)
     const int32_t map = NewMap();
     AddMarked(List(list), map, kDsMarkerMap);
     NewMap();
-    DsTable_Add(DsStack_HandleTable(), new CDS_Stack());
-    DsTable_Add(DsQueue_HandleTable(), new CDS_Queue());
-    DsTable_Add(DsPriority_HandleTable(), new CDS_Priority());
+    DsTable_Add(DsStack_HandleTable(), std::make_unique<CDS_Stack>());
+    DsTable_Add(DsQueue_HandleTable(), std::make_unique<CDS_Queue>());
+    DsTable_Add(DsPriority_HandleTable(), std::make_unique<CDS_Priority>());
     CWeakRef* watch = nullptr;
     RValue array = NewArray(&watch);
     DsStack_HandleTable().slots[0]->Push(&array);

@@ -25,7 +25,7 @@ protected:
         EXPECT_EQ(RValue_GetKind(&result), VALUE_BOOL);
         return result.real != 0.0;
     }
-    static int32_t NewList() { return DsTable_Add(DsList_HandleTable(), new CDS_List()); }
+    static int32_t NewList() { return DsTable_Add(DsList_HandleTable(), std::make_unique<CDS_List>()); }
     static void DestroyList(int32_t index)
     {
         delete DsList_HandleTable().slots[index];
@@ -49,7 +49,7 @@ TEST_F(TablesTest, DestroyedSlotsAreReusedLowestFirst)
     // The slot array grows by 16 and the count never shrinks.
     DsHandleTable<CDS_Stack>& stacks = DsStack_HandleTable();
     for (int32_t i = 0; i < 17; ++i)
-        EXPECT_EQ(DsTable_Add(stacks, new CDS_Stack()), i);
+        EXPECT_EQ(DsTable_Add(stacks, std::make_unique<CDS_Stack>()), i);
     EXPECT_EQ(stacks.capacity, 32);
     for (int32_t i : {3, 16, 5}) {
         delete stacks.slots[i];
@@ -63,7 +63,7 @@ TEST_F(TablesTest, DestroyedSlotsAreReusedLowestFirst)
     int32_t count = 0;
     EXPECT_EQ(DsStack_Table(&count), stacks.slots);
     EXPECT_EQ(count, 17);
-    EXPECT_EQ(DsTable_Add(stacks, new CDS_Stack()), 3);
+    EXPECT_EQ(DsTable_Add(stacks, std::make_unique<CDS_Stack>()), 3);
 }
 
 TEST_F(TablesTest, NewIndexServicesTakeSlotsWithoutFillingThem)
