@@ -303,6 +303,33 @@ void F_DsGridMultiply(RValue*, CInstance*, CInstance*, int32_t argc, RValue* arg
 // ---------------------------------------------------------------------------
 // Area members.
 
+// A rectangle's corners (x1, y1, x2, y2) and a disk (x, y, radius), read from
+// consecutive arguments in order, so that type errors name the first bad one.
+struct GridRect {
+    int32_t x1, y1, x2, y2;
+};
+GridRect ReadRect(const RValue* a, int32_t first)
+{
+    GridRect rect;
+    rect.x1 = KZGI32(a, first);
+    rect.y1 = KZGI32(a, first + 1);
+    rect.x2 = KZGI32(a, first + 2);
+    rect.y2 = KZGI32(a, first + 3);
+    return rect;
+}
+
+struct GridDisk {
+    double x, y, r;
+};
+GridDisk ReadDisk(const RValue* a, int32_t first)
+{
+    GridDisk disk;
+    disk.x = KZGR(a, first);
+    disk.y = KZGR(a, first + 1);
+    disk.r = KZGR(a, first + 2);
+    return disk;
+}
+
 template <int32_t Op>
 void F_RegionOp(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
@@ -311,11 +338,8 @@ void F_RegionOp(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
     CDS_CellGrid* grid = GridArg(a, 0);
     if (grid == nullptr)
         return;
-    const int32_t x1 = KZGI32(a, 1);
-    const int32_t y1 = KZGI32(a, 2);
-    const int32_t x2 = KZGI32(a, 3);
-    const int32_t y2 = KZGI32(a, 4);
-    grid->RegionOp(Op, x1, y1, x2, y2, &a[5]);
+    const GridRect rect = ReadRect(a, 1);
+    grid->RegionOp(Op, rect.x1, rect.y1, rect.x2, rect.y2, &a[5]);
 }
 
 template <int32_t Op>
@@ -326,10 +350,8 @@ void F_DiskOp(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
     CDS_CellGrid* grid = GridArg(a, 0);
     if (grid == nullptr)
         return;
-    const double xm = KZGR(a, 1);
-    const double ym = KZGR(a, 2);
-    const double r = KZGR(a, 3);
-    grid->DiskOp(Op, xm, ym, r, &a[4]);
+    const GridDisk disk = ReadDisk(a, 1);
+    grid->DiskOp(Op, disk.x, disk.y, disk.r, &a[4]);
 }
 
 template <int32_t Op>
@@ -343,13 +365,10 @@ void F_GridRegionOp(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
     const CDS_CellGrid* source = GridArg(a, 1);
     if (source == nullptr)
         return;
-    const int32_t x1 = KZGI32(a, 2);
-    const int32_t y1 = KZGI32(a, 3);
-    const int32_t x2 = KZGI32(a, 4);
-    const int32_t y2 = KZGI32(a, 5);
+    const GridRect rect = ReadRect(a, 2);
     const int32_t xpos = KZGI32(a, 6);
     const int32_t ypos = KZGI32(a, 7);
-    grid->GridRegionOp(Op, source, x1, y1, x2, y2, xpos, ypos);
+    grid->GridRegionOp(Op, source, rect.x1, rect.y1, rect.x2, rect.y2, xpos, ypos);
 }
 
 using RegionQuery = void (CDS_CellGrid::*)(RValue*, int32_t, int32_t, int32_t, int32_t) const;
@@ -365,11 +384,8 @@ void F_RegionStat(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* 
     const CDS_CellGrid* grid = GridArg(a, 0);
     if (grid == nullptr)
         return;
-    const int32_t x1 = KZGI32(a, 1);
-    const int32_t y1 = KZGI32(a, 2);
-    const int32_t x2 = KZGI32(a, 3);
-    const int32_t y2 = KZGI32(a, 4);
-    (grid->*Query)(result, x1, y1, x2, y2);
+    const GridRect rect = ReadRect(a, 1);
+    (grid->*Query)(result, rect.x1, rect.y1, rect.x2, rect.y2);
 }
 
 template <DiskQuery Query>
@@ -380,10 +396,8 @@ void F_DiskStat(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* ar
     const CDS_CellGrid* grid = GridArg(a, 0);
     if (grid == nullptr)
         return;
-    const double xm = KZGR(a, 1);
-    const double ym = KZGR(a, 2);
-    const double r = KZGR(a, 3);
-    (grid->*Query)(result, xm, ym, r);
+    const GridDisk disk = ReadDisk(a, 1);
+    (grid->*Query)(result, disk.x, disk.y, disk.r);
 }
 
 template <RegionSearch Search>
@@ -394,11 +408,8 @@ void F_RegionSearch(RValue* result, CInstance*, CInstance*, int32_t argc, RValue
     const CDS_CellGrid* grid = GridArg(a, 0);
     if (grid == nullptr)
         return;
-    const int32_t x1 = KZGI32(a, 1);
-    const int32_t y1 = KZGI32(a, 2);
-    const int32_t x2 = KZGI32(a, 3);
-    const int32_t y2 = KZGI32(a, 4);
-    (grid->*Search)(result, x1, y1, x2, y2, &a[5]);
+    const GridRect rect = ReadRect(a, 1);
+    (grid->*Search)(result, rect.x1, rect.y1, rect.x2, rect.y2, &a[5]);
 }
 
 template <DiskSearch Search>
@@ -409,10 +420,8 @@ void F_DiskSearch(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* 
     const CDS_CellGrid* grid = GridArg(a, 0);
     if (grid == nullptr)
         return;
-    const double xm = KZGR(a, 1);
-    const double ym = KZGR(a, 2);
-    const double r = KZGR(a, 3);
-    (grid->*Search)(result, xm, ym, r, &a[4]);
+    const GridDisk disk = ReadDisk(a, 1);
+    (grid->*Search)(result, disk.x, disk.y, disk.r, &a[4]);
 }
 
 constexpr BuiltinBinding kBindings[] = {
