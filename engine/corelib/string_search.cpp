@@ -43,9 +43,9 @@ using TextBuffer = std::unique_ptr<char, MemFree>;
 char* NewResultText(RValue* result, size_t n)
 {
     if (n > kMaxRecordBytes) {
-        // No record can hold the text: make the one request the manager must
-        // refuse, so the failure is reported with the totals like any other.
-        KAVO_ALLOC(SIZE_MAX, false);
+        // No record can hold the text: reported as the failed request it
+        // would be, with the totals like any other.
+        Mem_ReportAllocationFailure(n + 1);
         return nullptr;
     }
     auto* record = static_cast<StringRecord*>(KAVO_ALLOC(sizeof(StringRecord), false));

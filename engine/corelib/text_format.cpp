@@ -99,9 +99,10 @@ bool TextBuilder::Reserve(size_t n)
     if (m_failed)
         return false;
     if (n > kTextMaxLength - m_length) {
-        // Longer than any string: a request no allocator meets, so that the
-        // memory manager reports the failure as it does for every other one.
-        KAVO_ALLOC(SIZE_MAX, false);
+        // Longer than any string: reported as the failed request it would be
+        // (the sum saturates rather than wrap).
+        const size_t wanted = n > SIZE_MAX - m_length - 1 ? SIZE_MAX : m_length + n + 1;
+        Mem_ReportAllocationFailure(wanted);
         m_failed = true;
         return false;
     }

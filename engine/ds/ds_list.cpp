@@ -34,10 +34,10 @@ CDS_List::~CDS_List()
 
 bool CDS_List::Reserve(int64_t capacity)
 {
-    // A capacity past the int32 range cannot be counted; the memory manager
-    // reports it as the failed allocation it would be.
+    // A capacity past the int32 range cannot be counted: reported as the
+    // failed allocation it would be.
     if (capacity > kDsListMaxCapacity) {
-        Mem_Alloc(SIZE_MAX, __FILE__, __LINE__, false);
+        Mem_ReportAllocationFailure(sizeof(RValue) * static_cast<size_t>(capacity));
         return false;
     }
     // Grown space reads as zero: the real 0. A failed request (reported by

@@ -234,7 +234,9 @@ void PrintTotals(int64_t used, int64_t free, int64_t peak)
                         static_cast<unsigned long long>(peak), static_cast<double>(Megabytes(peak)));
 }
 
-void ReportAllocationFailure(size_t size)
+} // namespace
+
+void Mem_ReportAllocationFailure(size_t size)
 {
     int64_t used = 0;
     int64_t free = 0;
@@ -246,6 +248,8 @@ void ReportAllocationFailure(size_t size)
                   static_cast<unsigned long long>(size));
     ReportRuntimeError("%s", text);
 }
+
+namespace {
 
 [[noreturn]] void StopOnUnknownRealloc()
 {
@@ -300,7 +304,7 @@ void* Mem_Alloc(size_t size, const char* sourceFile, int line, bool zeroFill)
         return nullptr;
     void* block = Mem_AllocRaw(size, sourceFile, line, zeroFill);
     if (block == nullptr)
-        ReportAllocationFailure(size);
+        Mem_ReportAllocationFailure(size);
     return block;
 }
 

@@ -32,6 +32,12 @@ void* Mem_AllocAligned(size_t size, size_t alignment, const char* sourceFile, in
 // aligned marker); false for pool elements and foreign addresses.
 bool Mem_IsHeapBlock(const void* block);
 
+// The failure report of a request that cannot be met: the totals, then the
+// run-time error "Memory allocation failed: Attempting to allocate %llu
+// bytes". Callers that refuse a size before asking (one no block could hold)
+// report it through here with the size they would have asked for.
+void Mem_ReportAllocationFailure(size_t size);
+
 template <typename T>
 void Mem_ReallocInPlace(T*& variable, size_t newSize, const char* sourceFile, int line)
 {

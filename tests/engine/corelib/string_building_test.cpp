@@ -185,7 +185,7 @@ TEST_F(StringBuildingTest, AFormatTooLargeForAStringIsAMemoryFailureNotACrash)
 {
     bool undefined = false;
     EXPECT_EQ(CallError("string_format", {Real(1), Real(2147483647), Real(2147483647)}, &undefined),
-              "Memory allocation failed: Attempting to allocate 18446744073709551615 bytes\n");
+              "Memory allocation failed: Attempting to allocate 4294967296 bytes\n");
     EXPECT_TRUE(undefined);
 }
 

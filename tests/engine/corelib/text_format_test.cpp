@@ -143,7 +143,7 @@ TEST(TextBuilder, ATextTooLongForAStringGoesThroughTheMemoryManagersReport)
     text.Append("lost");
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(text.Failed());
-    EXPECT_STREQ(Error_GetLastText(), "Memory allocation failed: Attempting to allocate 18446744073709551615 bytes\n");
+    EXPECT_STREQ(Error_GetLastText(), "Memory allocation failed: Attempting to allocate 2147483651 bytes\n");
     EXPECT_STREQ(text.Text(), "kept");
     Error_ClearLast();
 }
