@@ -1,6 +1,7 @@
 #include "engine/corelib/math_methods.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/corelib/math_family.h"
 #include "engine/runner/objects.h"
@@ -273,6 +274,38 @@ void F_Method(RValue* result, CInstance* self, CInstance* other, int32_t argc, R
         CacheMethod(n, static_cast<CScriptRef*>(result->obj));
 }
 
+// Argument values copied out of an array for one call, released on every way
+// out (a callee's exception included).
+class ArgumentCopies {
+public:
+    ArgumentCopies() = default;
+    ArgumentCopies(const ArgumentCopies&) = delete;
+    ArgumentCopies& operator=(const ArgumentCopies&) = delete;
+    ~ArgumentCopies()
+    {
+        for (RValue& value : m_values)
+            RValue_Release(&value);
+    }
+    void Add(const RValue* value)
+    {
+        RValue& copy = m_values.emplace_back();
+        RValue_CopyConstruct(&copy, value);
+    }
+    int32_t Count() const { return static_cast<int32_t>(m_values.size()); }
+    // Valid once every Add is done.
+    RValue** Pointers()
+    {
+        m_pointers.clear();
+        for (RValue& value : m_values)
+            m_pointers.push_back(&value);
+        return m_pointers.empty() ? nullptr : m_pointers.data();
+    }
+
+private:
+    std::vector<RValue> m_values;
+    std::vector<RValue*> m_pointers;
+};
+
 void F_MethodCall(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
     if (argc < 2)
@@ -289,20 +322,21 @@ void F_MethodCall(RValue* result, CInstance* self, CInstance* other, int32_t arg
     // A start outside the array is brought to its nearest element, as the
     // array built-ins do.
     start = std::max(start, 0);
-    std::vector<RValue*> pointers;
+    // The arguments are copies taken with their references: the callee may
+    // resize or free the array, which would leave pointers into it dangling.
+    ArgumentCopies arguments;
     if (count >= 0) {
         if (start + static_cast<int64_t>(count) > length)
             count = length - start;
         for (int32_t i = 0; i < count; ++i)
-            pointers.push_back(&record->items[start + i]);
+            arguments.Add(&record->items[start + i]);
     } else if (length > 0) {
         start = std::min(start, length - 1);
         const int32_t number = start + static_cast<int64_t>(count) < 0 ? start + 1 : -count;
         for (int32_t i = 0; i < number; ++i)
-            pointers.push_back(&record->items[start - i]);
+            arguments.Add(&record->items[start - i]);
     }
-    CallMethodValue(self, other, result, static_cast<int32_t>(pointers.size()), &args[0],
-                    pointers.empty() ? nullptr : pointers.data());
+    CallMethodValue(self, other, result, arguments.Count(), &args[0], arguments.Pointers());
 }
 
 void F_MethodGetIndex(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)

@@ -17,6 +17,7 @@
 #include "engine/runtime/ref_types.h"
 #include "engine/sprites/sprite_table.h"
 #include "engine/vm/runtime_error.h"
+#include "engine/corelib/array_access.h"
 #include "tests/engine/corelib/corelib_fixture.h"
 
 namespace {
@@ -24,9 +25,14 @@ namespace {
 // What the recording script was last called with.
 std::vector<double> g_SeenArguments;
 KZObjectBase* g_SeenSelf = nullptr;
+// When set, the recording script empties this array before reading its
+// arguments (a callee that resizes the array method_call took them from).
+ArrayRecord* g_EmptyBeforeReading = nullptr;
 
 RValue* RecordArguments(CInstance* self, CInstance*, RValue* result, int32_t argc, RValue** args)
 {
+    if (g_EmptyBeforeReading != nullptr)
+        Array_Resize(g_EmptyBeforeReading, 0);
     g_SeenArguments.clear();
     g_SeenSelf = reinterpret_cast<KZObjectBase*>(self);
     double sum = 0.0;
@@ -228,6 +234,21 @@ TEST_F(MathMethodsTest, MethodCallPassesTheRangeOfTheArray)
     Call("method_call", {Real(kScript), Numbers({4})});
     EXPECT_EQ(g_SeenArguments, std::vector<double>{4});
     EXPECT_STREQ(Error_GetLastText(), "");
+}
+
+TEST_F(MathMethodsTest, MethodCallArgumentsSurviveACalleeThatEmptiesTheArray)
+{
+    KZObjectBase* method = CallObject("method", {Undefined(), Real(kScript)});
+    RValue numbers = Numbers({1, 2, 3});
+    RValue array;
+    RValue_CopyConstruct(&array, &numbers);
+    g_EmptyBeforeReading = array.arr;
+    RValue result = Call("method_call", {Object(method), std::move(numbers)});
+    g_EmptyBeforeReading = nullptr;
+    EXPECT_EQ(g_SeenArguments, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(RValue_AsReal(&result), 6.0);
+    EXPECT_EQ(array.arr->length, 0);
+    RValue_Release(&array);
 }
 
 TEST_F(MathMethodsTest, MethodCallErrors)
