@@ -59,6 +59,7 @@ public:
 // Clone, empty the visited map, rebind.
 void CloneWhole(RValue* result, CInstance* self, CInstance* other, const RValue* value, int32_t depth)
 {
+    depth = std::min(depth, kCloneMaxDepth);
     CloneCopyMap copies;
     CloneDoneSet done;
     {

@@ -27,6 +27,11 @@ using CloneDoneSet = std::unordered_set<KZObjectBase*>;
 
 // The depth variable_clone uses when none is given.
 constexpr int32_t kCloneDefaultDepth = 128;
+// The deepest copy made: each level is a native call, so a script-given depth
+// over a long enough chain of nested values would otherwise exhaust the
+// stack. Below this the depth argument holds exactly; beyond it deeper
+// values are shared, as they are once any depth is used up.
+constexpr int32_t kCloneMaxDepth = 4096;
 
 // result (initialised by the caller) becomes the deep copy of value.
 void Value_Clone(RValue* result, const RValue* value, int32_t depth);

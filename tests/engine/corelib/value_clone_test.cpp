@@ -144,6 +144,30 @@ TEST_F(ValueCloneTest, DepthLimitsWhatIsCopied)
     RValue_Release(&nested);
 }
 
+// A chain of nested arrays far deeper than the deepest copy, cloned with the
+// largest depth a script can ask: the copy stops at the limit (deeper arrays
+// are shared) instead of exhausting the native stack.
+TEST_F(ValueCloneTest, AHugeDepthIsCappedNotAStackOverflow)
+{
+    constexpr int32_t kChain = kCloneMaxDepth + 1000;
+    RValue chain = NewArray({Real(7)});
+    for (int32_t i = 1; i < kChain; ++i)
+        chain = NewArray({std::move(chain)});
+    RValue copy = Clone(chain, INT32_MAX);
+    ASSERT_EQ(copy.kind, VALUE_ARRAY);
+    const RValue* original = &chain;
+    const RValue* cloned = &copy;
+    int32_t copiedLevels = 0;
+    while (cloned->kind == VALUE_ARRAY && cloned->arr != original->arr) {
+        ++copiedLevels;
+        original = &original->arr->items[0];
+        cloned = &cloned->arr->items[0];
+    }
+    EXPECT_EQ(copiedLevels, kCloneMaxDepth);
+    RValue_Release(&copy);
+    RValue_Release(&chain);
+}
+
 // A method body that counts its calls in self.count.
 RValue* Bump(CInstance* self, CInstance*, RValue* result, int32_t, RValue**)
 {
