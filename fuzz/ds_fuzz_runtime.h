@@ -3,7 +3,7 @@
 // and torn down after it, so that every input starts from a fresh engine.
 #pragma once
 
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 #include "engine/runner/host.h"
 #include "engine/runtime/gc.h"
 #include "engine/runtime/gc_thread.h"

@@ -20,6 +20,7 @@
 #include "engine/ds/ds_stack_queue.h"
 #include "engine/runtime/strings.h"
 #include "fuzz/ds_fuzz_runtime.h"
+#include "engine/runner/engine_hooks.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ std::string ToHex(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    Engine_InstallHooks();
     DsFuzz_Quiet();
     return 0;
 }

@@ -4,18 +4,21 @@
 // seed corpus. Any crash, sanitizer report or hang is a loader fault; a
 // load error is an ordinary outcome. Every run ends by freeing what the load
 // made, so the next input starts from a fresh engine.
-#include "engine/runner/compiled_game.h"
-#include "engine/runner/console.h"
-#include "engine/runner/frame_clock.h"
-#include "engine/runner/game_file.h"
-#include "engine/runner/game_header.h"
-#include "engine/runner/objects.h"
+#include "engine/vm/compiled_game.h"
+#include "engine/platform/console.h"
+#include "engine/platform/frame_clock.h"
+#include "engine/datafile/game_file.h"
+#include "engine/datafile/game_header.h"
+#include "engine/world/objects.h"
 #include "engine/runtime/gc.h"
 #include "engine/runtime/slot_names.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/code.h"
 #include "engine/vm/script_table.h"
+#include "engine/runner/builtin_families.h"
+#include "engine/runner/game_start.h"
 #include "fuzz/fuzz_game.h"
+#include "engine/runner/engine_hooks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -77,6 +80,7 @@ void FreeEverything()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    Engine_InstallHooks();
     DebugConsole = &g_Quiet;
     RunnerConsole = &g_Quiet;
     StartupConsole = &g_Quiet;
@@ -90,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     g_GameData.path = "fuzz.win";
     g_GameData.bytes.assign(data, data + size);
-    if (Code_Load() && LoadGameData())
+    if (Code_Load(InitVSLFunctions) && LoadGameData())
         Object_Prepare();
     FreeEverything();
     return 0;

@@ -1,6 +1,6 @@
 #include "game/compiled_game_table.h"
 
-#include "engine/runner/compiled_game.h"
+#include "engine/vm/compiled_game.h"
 #include "engine/runtime/script_stack.h"
 
 const CompiledGameInfo* Game_GetCompiledInfo()

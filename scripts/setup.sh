@@ -11,7 +11,7 @@ KAVO_PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
   libsdl2-dev libepoxy-dev libegl1 libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev libjson-c-dev libpng-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev python3
 )
 
 kavo_missing_packages() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
+#include "engine/runner/engine_hooks.h"
 
 namespace {
 
@@ -174,6 +175,7 @@ BENCHMARK(BM_Plain_PointDirection);
 
 int main(int argc, char** argv)
 {
+    Engine_InstallHooks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/support/ratio_reporter.h"
+#include "engine/runner/engine_hooks.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ BENCHMARK(BM_Plain_StringReplaceAll);
 
 int main(int argc, char** argv)
 {
+    Engine_InstallHooks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

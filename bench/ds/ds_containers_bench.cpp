@@ -17,6 +17,7 @@
 #include "engine/ds/ds_list.h"
 #include "engine/ds/ds_map.h"
 #include "engine/runtime/strings.h"
+#include "engine/runner/engine_hooks.h"
 
 namespace {
 
@@ -262,6 +263,7 @@ BENCHMARK(BM_VectorPushIndex)->Apply(Sizes);
 
 int main(int argc, char** argv)
 {
+    Engine_InstallHooks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

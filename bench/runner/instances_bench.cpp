@@ -3,21 +3,22 @@
 // handlers, registration, removal by the room, collection), and the tree's
 // insert and search over 10,000 boxes against a brute-force scan of the same
 // boxes; prints the ratio of a brute-force query to a tree query.
-#include "engine/runner/collision_tree.h"
+#include "engine/world/collision_tree.h"
 #include "engine/runner/command_line.h"
-#include "engine/runner/compiled_game.h"
-#include "engine/runner/console.h"
-#include "engine/runner/event_dispatch.h"
-#include "engine/runner/instance_commands.h"
-#include "engine/runner/object_event_lists.h"
-#include "engine/runner/objects.h"
-#include "engine/runner/room.h"
+#include "engine/vm/compiled_game.h"
+#include "engine/platform/console.h"
+#include "engine/world/event_dispatch.h"
+#include "engine/world/instance_commands.h"
+#include "engine/world/object_event_lists.h"
+#include "engine/world/objects.h"
+#include "engine/world/room.h"
 #include "engine/runtime/builtin_variables.h"
 #include "engine/runtime/gc.h"
 #include "engine/runtime/global_object.h"
-#include "engine/runtime/instance.h"
+#include "engine/world/instance.h"
 #include "engine/runtime/slot_names.h"
 #include "engine/vm/code.h"
+#include "engine/runner/engine_hooks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -193,6 +194,7 @@ double Seconds(Work work, int runs)
 
 int main(int argc, char** argv)
 {
+    Engine_InstallHooks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -2,15 +2,18 @@
 // objects and strings, made with the project's writer) against reading the
 // same bytes from disk: the pre-scan and the chunk walk should cost a small
 // multiple of the read. Prints the ratio of the two.
-#include "engine/runner/compiled_game.h"
-#include "engine/runner/console.h"
-#include "engine/runner/game_file.h"
-#include "engine/runner/game_header.h"
-#include "engine/runner/objects.h"
+#include "engine/vm/compiled_game.h"
+#include "engine/platform/console.h"
+#include "engine/datafile/game_file.h"
+#include "engine/datafile/game_header.h"
+#include "engine/world/objects.h"
 #include "engine/runtime/gc.h"
 #include "engine/vm/code.h"
 #include "engine/vm/script_table.h"
+#include "engine/runner/builtin_families.h"
+#include "engine/runner/game_start.h"
 #include "tools/datafile/data_file_writer.h"
+#include "engine/runner/engine_hooks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,7 +109,7 @@ bool LoadOnce()
 {
     g_GameData.path = Game().path;
     g_GameData.bytes = ReadFile(Game().path);
-    return Code_Load() && LoadGameData();
+    return Code_Load(InitVSLFunctions) && LoadGameData();
 }
 
 void Setup()
@@ -157,6 +160,7 @@ double MeanSeconds(bool (*work)(), void (*after)(), int runs)
 
 int main(int argc, char** argv)
 {
+    Engine_InstallHooks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

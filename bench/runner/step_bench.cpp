@@ -4,21 +4,22 @@
 // compiled handler directly over an array of the instances. Prints the ratio
 // of a dispatched event to a direct call.
 #include "engine/runner/command_line.h"
-#include "engine/runner/compiled_game.h"
-#include "engine/runner/console.h"
-#include "engine/runner/event_dispatch.h"
-#include "engine/runner/event_phases.h"
-#include "engine/runner/object_event_lists.h"
-#include "engine/runner/objects.h"
-#include "engine/runner/room.h"
+#include "engine/vm/compiled_game.h"
+#include "engine/platform/console.h"
+#include "engine/world/event_dispatch.h"
+#include "engine/world/event_phases.h"
+#include "engine/world/object_event_lists.h"
+#include "engine/world/objects.h"
+#include "engine/world/room.h"
 #include "engine/runner/step.h"
 #include "engine/runtime/builtin_variables.h"
 #include "engine/runtime/gc.h"
 #include "engine/runtime/global_object.h"
-#include "engine/runtime/instance.h"
+#include "engine/world/instance.h"
 #include "engine/runtime/object_kinds.h"
 #include "engine/runtime/slot_names.h"
 #include "engine/vm/code.h"
+#include "engine/runner/engine_hooks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,6 +126,7 @@ double NanosecondsPerInstance(void (*work)(), int runs)
 
 int main(int argc, char** argv)
 {
+    Engine_InstallHooks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -25,6 +25,7 @@
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/gc_owner.h"
 #include "engine/runtime/slot_names.h"
+#include "engine/runner/engine_hooks.h"
 
 #ifdef KAVO_HAVE_LUA
 extern "C" {
@@ -191,6 +192,7 @@ BENCHMARK(BM_LuaChurn)->Arg(0)->Arg(1)->ArgNames({"generational"})->Iterations(k
 
 int main(int argc, char** argv)
 {
+    Engine_InstallHooks();
     Timing_Init();
     Mem_EnablePools();
     benchmark::Initialize(&argc, argv);

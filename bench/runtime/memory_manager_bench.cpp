@@ -4,6 +4,7 @@
 // sequence runs through Mem_Alloc/Mem_Free and through malloc/free; the last
 // line prints the time ratio.
 #include "engine/runtime/memory_manager.h"
+#include "engine/runner/engine_hooks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,6 +105,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    Engine_InstallHooks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
+#include "engine/runner/engine_hooks.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ BENCHMARK(BM_StdFromChars);
 
 int main(int argc, char** argv)
 {
+    Engine_InstallHooks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

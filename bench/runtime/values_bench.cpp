@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
+#include "engine/runner/engine_hooks.h"
 
 namespace {
 
@@ -213,6 +214,7 @@ BENCHMARK(BM_VectorCopyThenWrite);
 
 int main(int argc, char** argv)
 {
+    Engine_InstallHooks();
     Mem_EnablePools();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

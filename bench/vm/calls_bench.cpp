@@ -4,7 +4,7 @@
 // a direct call). The last lines print the time ratios.
 #include "engine/platform/timing.h"
 #include "engine/runtime/global_object.h"
-#include "engine/runtime/instance.h"
+#include "engine/world/instance.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_kinds.h"
 #include "engine/runtime/slot_names.h"
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
+#include "engine/runner/engine_hooks.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ BENCHMARK(BM_DirectCall);
 
 int main(int argc, char** argv)
 {
+    Engine_InstallHooks();
     Timing_Init();
     Mem_EnablePools();
     benchmark::Initialize(&argc, argv);

@@ -5,3 +5,5 @@ void Audio_FrameUpdate() {}
 void Audio_FlushPendingChanges() {}
 void Audio_StopAll() {}
 void Audio_End() {}
+
+void Audio_PostSystemStatusEvent() {}

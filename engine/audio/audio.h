@@ -8,3 +8,6 @@ void Audio_FrameUpdate();
 void Audio_FlushPendingChanges();
 void Audio_StopAll();
 void Audio_End();
+// Posts the asynchronous audio system status event once the game runs.
+// Least form: there is no output device to report on yet.
+void Audio_PostSystemStatusEvent();

@@ -18,7 +18,7 @@
 #include "engine/runtime/value_compare.h"
 #include "engine/runtime/variables.h"
 #include "engine/vm/builtin_args.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/runtime/method_call.h"
 #include "engine/runtime/value_compare.h"
 #include "engine/vm/builtin_args.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

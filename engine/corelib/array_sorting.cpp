@@ -17,7 +17,7 @@
 #include "engine/runtime/value_compare.h"
 #include "engine/vm/builtin_args.h"
 #include "engine/vm/entry_points.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

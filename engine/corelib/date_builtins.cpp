@@ -4,14 +4,14 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/corelib/builtin_arity.h"
+#include "engine/vm/builtin_arity.h"
 #include "engine/corelib/misc_family.h"
 #include "engine/corelib/misc_support.h"
 #include "engine/runtime/conversions.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/strings.h"
 #include "engine/vm/builtin_args.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "engine/corelib/math_family.h"
-#include "engine/runner/objects.h"
+#include "engine/world/objects.h"
 #include "engine/runtime/array_record.h"
 #include "engine/runtime/conversions.h"
 #include "engine/runtime/gc_owner.h"
-#include "engine/runtime/instance.h"
+#include "engine/world/instance.h"
 #include "engine/runtime/js_conversions.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/object_kinds.h"
@@ -18,7 +18,7 @@
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/code.h"
 #include "engine/vm/entry_points.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/vm/script_table.h"
 
 IntPtrHashMap g_BuiltinMethodCache;

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/corelib/builtin_arity.h"
+#include "engine/vm/builtin_arity.h"
 #include "engine/corelib/math_family.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/value_compare.h"
 #include "engine/vm/builtin_args.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "engine/corelib/builtin_arity.h"
+#include "engine/vm/builtin_arity.h"
 #include "engine/corelib/math_family.h"
 #include "engine/platform/timing.h"
 #include "engine/runtime/conversions.h"
 #include "engine/runtime/random.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/vm/builtin_args.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 uint8_t g_RandomSeedReadOnly = 0;
 

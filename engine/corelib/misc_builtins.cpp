@@ -11,9 +11,9 @@
 #include "engine/corelib/misc_family.h"
 #include "engine/corelib/misc_support.h"
 #include "engine/corelib/text_format.h"
-#include "engine/runner/command_line.h"
-#include "engine/runner/frame_clock.h"
-#include "engine/runner/window.h"
+#include "engine/platform/run_options.h"
+#include "engine/platform/frame_clock.h"
+#include "engine/platform/host_state.h"
 #include "engine/runtime/array_record.h"
 #include "engine/runtime/gc.h"
 #include "engine/runtime/gc_stats.h"
@@ -24,7 +24,7 @@
 #include "engine/runtime/value_text.h"
 #include "engine/vm/builtin_args.h"
 #include "engine/vm/debug_callstack.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "os/os_window.h"
 
 uint32_t g_DebugOpenMask = 0;
@@ -160,7 +160,7 @@ void F_GifFails(RValue* result, CInstance*, CInstance*, int32_t, RValue*) { RVal
 
 void F_WindowHandle(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetPointer(result, Window_GetMain());
+    SetPointer(result, Host_MainWindow());
 }
 
 // No Direct3D device exists on this platform.

@@ -4,8 +4,8 @@
 
 #include <iterator>
 
-#include "engine/runner/async_events.h"
-#include "engine/runner/event_dispatch.h"
+#include "engine/world/async_events.h"
+#include "engine/world/event_dispatch.h"
 
 namespace {
 constexpr BuiltinName kMiscOrder[] = {

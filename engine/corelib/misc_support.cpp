@@ -3,8 +3,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/runner/console.h"
-#include "engine/runner/game_header.h"
+#include "engine/platform/console.h"
+#include "engine/datafile/game_header.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/value_text.h"

@@ -21,7 +21,7 @@
 #include "engine/runtime/strings.h"
 #include "engine/runtime/value_text.h"
 #include "engine/vm/builtin_args.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

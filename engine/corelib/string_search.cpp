@@ -16,7 +16,7 @@
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/strings.h"
 #include "engine/vm/builtin_args.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 StringOffsetRange String_OffsetRange(int64_t pos, int64_t c, int64_t n)
 {

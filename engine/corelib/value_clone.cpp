@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/corelib/misc_family.h"
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 #include "engine/runtime/array_record.h"
 #include "engine/runtime/arrays.h"
 #include "engine/runtime/gc_array_thing.h"
@@ -15,7 +15,7 @@
 #include "engine/runtime/object_prototypes.h"
 #include "engine/runtime/variables.h"
 #include "engine/vm/builtin_args.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "engine/corelib/misc_family.h"
-#include "engine/runner/objects.h"
+#include "engine/world/objects.h"
 #include "engine/runtime/arrays.h"
 #include "engine/runtime/builtin_variables.h"
 #include "engine/runtime/gc_owner.h"
 #include "engine/runtime/global_object.h"
-#include "engine/runtime/instance.h"
+#include "engine/world/instance.h"
 #include "engine/runtime/method_call.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/object_kinds.h"
@@ -19,7 +19,7 @@
 #include "engine/runtime/variables.h"
 #include "engine/vm/builtin_args.h"
 #include "engine/vm/entry_points.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/ds/ds_grid.h"
 #include "engine/ds/ds_tables.h"
 #include "engine/io/save_paths.h"
-#include "engine/runner/host.h"
+#include "engine/platform/host_state.h"
 #include "engine/runtime/ref_types.h"
 #include "engine/runtime/strings.h"
 

@@ -10,7 +10,7 @@
 #include "engine/ds/ds_tables.h"
 #include "engine/runtime/ref_types.h"
 #include "engine/runtime/strings.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

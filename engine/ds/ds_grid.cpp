@@ -9,7 +9,7 @@
 
 #include "engine/ds/ds_proxy.h"
 #include "engine/ds/ds_tables.h"
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 #include "engine/runtime/conversions.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/random.h"

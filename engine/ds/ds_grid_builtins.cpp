@@ -6,13 +6,13 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/corelib/builtin_arity.h"
+#include "engine/vm/builtin_arity.h"
 #include "engine/ds/ds_builtins.h"
 #include "engine/ds/ds_grid.h"
 #include "engine/ds/ds_tables.h"
 #include "engine/paths/mp_grid.h"
-#include "engine/runner/console.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/platform/console.h"
+#include "engine/runtime/runtime_error.h"
 
 RValue* DsGrid_CellForRead(CDS_CellGrid* grid, int32_t gridIndex, int32_t x, int32_t y)
 {
@@ -191,7 +191,7 @@ void F_DsGridToMpGrid(RValue*, CInstance* self, CInstance* other, int32_t argc, 
     const auto toIndex = [](double d) {
         return d >= 0 && d <= INT32_MAX ? static_cast<int32_t>(d) : -1;
     };
-    MpGrid_FromDsGrid(toIndex(destination), toIndex(source), method);
+    MpGrid_FromDsGrid(toIndex(destination), DsGrid_HandleTable().Get(toIndex(source)), method);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,11 +6,11 @@
 
 #include "engine/ds/ds_proxy.h"
 #include "engine/ds/ds_tables.h"
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/random.h"
 #include "engine/runtime/value_compare.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 // The sort's direction, read by the comparator (sorts never run at once).

@@ -3,12 +3,12 @@
 // thread, as asynchronous work that touches lists holds the lock itself.
 #include <memory>
 
-#include "engine/corelib/builtin_arity.h"
+#include "engine/vm/builtin_arity.h"
 #include "engine/ds/ds_builtins.h"
 #include "engine/ds/ds_list.h"
 #include "engine/ds/ds_proxy.h"
-#include "engine/runner/console.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/platform/console.h"
+#include "engine/runtime/runtime_error.h"
 
 void DsValue_ReturnCopy(RValue* result, const RValue* value)
 {

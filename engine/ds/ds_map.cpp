@@ -7,7 +7,7 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/strings.h"
 #include "engine/runtime/value_compare.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // failed save or load gives.
 #include <memory>
 
-#include "engine/corelib/builtin_arity.h"
+#include "engine/vm/builtin_arity.h"
 #include "engine/ds/ds_builtins.h"
 #include "engine/ds/ds_map.h"
 #include "engine/ds/ds_proxy.h"
@@ -14,7 +14,7 @@
 #include "engine/runtime/arrays.h"
 #include "engine/runtime/conversions.h"
 #include "engine/runtime/gc_owner.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 CDS_HashMap* MapArg(const RValue* args, int32_t n)

@@ -3,7 +3,7 @@
 // the main thread only.
 #include <memory>
 
-#include "engine/corelib/builtin_arity.h"
+#include "engine/vm/builtin_arity.h"
 #include "engine/ds/ds_builtins.h"
 #include "engine/ds/ds_priority.h"
 #include "engine/ds/ds_stack_queue.h"

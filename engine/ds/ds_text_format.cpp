@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 #include "engine/runtime/array_record.h"
 #include "engine/runtime/arrays.h"
 #include "engine/runtime/gc_array_thing.h"

@@ -10,3 +10,5 @@ void IO_JoystickEvents() {}
 void HandleMouse() {}
 void Video_Step() {}
 void VirtualKeys_Draw() {}
+
+void Input_CloseRecording() {}

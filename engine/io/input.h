@@ -13,3 +13,7 @@ void IO_JoystickEvents();
 void HandleMouse();
 void Video_Step();
 void VirtualKeys_Draw();
+// Closes the input record ("-record") or playback ("-playback") file.
+// Least form: input is neither recorded nor played back yet, so no file is
+// ever open.
+void Input_CloseRecording();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/io/save_paths.h"
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 
 namespace {
 

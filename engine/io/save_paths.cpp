@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/runner/host.h"
+#include "engine/platform/host_state.h"
 #include "os/os_files.h"
 
 namespace {

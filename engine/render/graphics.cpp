@@ -1,7 +1,8 @@
 #include "engine/render/graphics.h"
 
-#include "engine/runner/console.h"
-#include "engine/runner/window.h"
+#include "engine/platform/console.h"
+#include "engine/platform/host_state.h"
+#include "engine/runtime/runtime_hooks.h"
 #include "os/os_gl.h"
 #include "os/os_window.h"
 
@@ -48,7 +49,7 @@ void ReportInitFailure(const char* reason)
 {
     RunnerConsole->Output("Init Graphics failed: %s\n", reason);
     if (!OS_Video_IsHeadless())
-        Win32_ShowMessageBox(reason);
+        g_RuntimeHooks.showMessage(reason);
 }
 
 void RefreshDisplayRate()
@@ -76,7 +77,7 @@ bool Runner_InitGraphics()
 {
     Runner_ShutdownGraphics();
     g_SilentConsole->Output("GR_D3D_Init()\n");
-    OS_Window* window = Window_GetMain();
+    OS_Window* window = Host_MainWindow();
     if (window == nullptr) {
         ReportInitFailure("there is no main window");
         return false;

@@ -1,17 +1,13 @@
 #include "engine/runner/command_line.h"
 
 #include "engine/platform/timing.h"
-#include "engine/runner/console.h"
-#include "engine/runner/host.h"
+#include "engine/platform/console.h"
+#include "engine/platform/host_state.h"
 #include "engine/runtime/gc.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
-RunnerOptions g_Options;
-std::vector<std::string> g_Parameters;
-bool g_CodeExecutionEnabled = true;
 
 namespace {
 char g_TokenBuffer[kTokenBufferBytes];
@@ -54,6 +50,119 @@ void ApplyMonitor(const char* value)
         g_Options.monitorIndex = std::atoi(value);
     }
 }
+// An option that takes an argument keeps its earlier value when the command
+// line ends before the argument.
+void Argument(Parser& parser, std::string& into)
+{
+    if (const char* value = parser.Next())
+        into = value;
+}
+
+void SetHeadless(Parser&)
+{
+    g_Options.headless = true;
+    g_Options.showErrors = false;
+    g_Options.minidump = true;
+    g_GCEnabled = false;
+    g_GCHeadless = true;
+}
+
+void SetSleepMargin(Parser& parser)
+{
+    if (const char* value = parser.Next()) {
+        // A negative margin would lengthen the coarse wait past the
+        // deadline; none is the least there can be.
+        g_Options.sleepMargin = std::max(std::atoi(value), 0);
+        g_Options.sleepMarginGiven = true;
+        SleepMargin = g_Options.sleepMargin;
+    }
+}
+
+struct CommandLineOption {
+    const char* name;
+    void (*apply)(Parser& parser);
+};
+
+// Every option the runner knows, in the order of its documentation.
+constexpr CommandLineOption kOptions[] = {
+    {"-game", [](Parser& p) { Argument(p, GameFilePath); }},
+    {"-exit", [](Parser& p) { Argument(p, g_Options.exitGamePath); }},
+    {"-debug",
+     [](Parser&) {
+         if (GameFilePath.empty()) {
+             g_Options.debugMode = true;
+             g_Options.overlayOpenMask = kOverlayShownWithFps;
+             g_Options.overlayCollapsedMask = kOverlayShownWithFps;
+         }
+     }},
+    {"-trace", [](Parser&) { g_Options.trace = true; }},
+    {"-vmtrace", [](Parser&) { g_Options.vmTrace = true; }},
+    {"-ext", [](Parser&) { g_Options.extensionFlag = true; }},
+    {"-noerrors", [](Parser&) { g_Options.showErrors = false; }},
+    {"-oldexec", [](Parser&) { g_CodeExecutionEnabled = false; }},
+    {"-noaudio", [](Parser&) { g_Options.noAudio = true; }},
+    {"-inawindow", [](Parser&) { g_Options.inAWindow = true; }},
+    {"-minidump", [](Parser&) { g_Options.minidump = true; }},
+    {"-fullminidump",
+     [](Parser&) {
+         g_Options.minidump = true;
+         g_Options.fullMinidump = true;
+     }},
+    {"-minidumpdir", [](Parser& p) { Argument(p, g_Options.minidumpDir); }},
+    {"-outputdebugstring", [](Parser&) { g_Options.outputDebugString = true; }},
+    {"-output", [](Parser& p) { Argument(p, g_Options.outputFile); }},
+    {"-debugoutput", [](Parser& p) { Argument(p, g_Options.debugOutputFile); }},
+    {"-dir", [](Parser& p) { Argument(p, g_Options.directory); }},
+    {"-kzdebugpath", [](Parser& p) { Argument(p, g_Options.debugPath); }},
+    {"-record",
+     [](Parser& p) {
+         g_Options.record = true;
+         Argument(p, g_Options.recordFile);
+     }},
+    {"-playback",
+     [](Parser& p) {
+         g_Options.playback = true;
+         Argument(p, g_Options.recordFile);
+     }},
+    {"-steam", [](Parser&) { g_Options.externalCallsForbidden = true; }},
+    {"-audiodebug", [](Parser&) { g_Options.overlayOpenMask |= kOverlayShownWithAudio; }},
+    {"-networkdebug", [](Parser&) { g_Options.networkDebug = true; }},
+    {"-headless", SetHeadless},
+    {"-profiledump",
+     [](Parser& p) {
+         Argument(p, g_Options.profileDumpFile);
+         if (const char* frames = p.Next())
+             g_Options.profileDumpFrames = std::atoi(frames);
+     }},
+    {"-sleepmargin", SetSleepMargin},
+    {"-multivb",
+     [](Parser&) {
+         g_Options.vertexBufferMethodGiven = true;
+         g_Options.vertexBufferMode1 = false;
+     }},
+    {"-novb",
+     [](Parser&) {
+         g_Options.vertexBufferMethodGiven = true;
+         g_Options.vertexBufferMode2 = true;
+     }},
+    {"-manualvsync", [](Parser&) { g_Options.manualVsync = true; }},
+    {"-nodirectinput", [](Parser&) { g_Options.noDirectInput = true; }},
+    {"-wallpaper", [](Parser&) { g_Options.wallpaper = true; }},
+    {"-monitor",
+     [](Parser& p) {
+         if (const char* value = p.Next())
+             ApplyMonitor(value);
+     }},
+};
+
+const CommandLineOption* FindOption(const char* token)
+{
+    for (const CommandLineOption& option : kOptions) {
+        if (std::strcmp(option.name, token) == 0)
+            return &option;
+    }
+    return nullptr;
+}
 } // namespace
 
 size_t Runner_NextToken(size_t position, const char* text)
@@ -94,102 +203,9 @@ void Runner_ParseCommandLine(const char* text)
     }
 
     Parser parser{text};
-    // An option that takes an argument keeps its earlier value when the
-    // command line ends before the argument.
-    auto argument = [&parser](std::string& into) {
-        if (const char* value = parser.Next())
-            into = value;
-    };
-
     while (const char* token = parser.Next()) {
-        const std::string option = token;
-        if (option == "-game") {
-            argument(GameFilePath);
-        } else if (option == "-exit") {
-            argument(g_Options.exitGamePath);
-        } else if (option == "-debug") {
-            if (GameFilePath.empty()) {
-                g_Options.debugMode = true;
-                g_Options.overlayOpenMask = kOverlayShownWithFps;
-                g_Options.overlayCollapsedMask = kOverlayShownWithFps;
-            }
-        } else if (option == "-trace") {
-            g_Options.trace = true;
-        } else if (option == "-vmtrace") {
-            g_Options.vmTrace = true;
-        } else if (option == "-ext") {
-            g_Options.extensionFlag = true;
-        } else if (option == "-noerrors") {
-            g_Options.showErrors = false;
-        } else if (option == "-oldexec") {
-            g_CodeExecutionEnabled = false;
-        } else if (option == "-noaudio") {
-            g_Options.noAudio = true;
-        } else if (option == "-inawindow") {
-            g_Options.inAWindow = true;
-        } else if (option == "-minidump") {
-            g_Options.minidump = true;
-        } else if (option == "-fullminidump") {
-            g_Options.minidump = true;
-            g_Options.fullMinidump = true;
-        } else if (option == "-minidumpdir") {
-            argument(g_Options.minidumpDir);
-        } else if (option == "-outputdebugstring") {
-            g_Options.outputDebugString = true;
-        } else if (option == "-output") {
-            argument(g_Options.outputFile);
-        } else if (option == "-debugoutput") {
-            argument(g_Options.debugOutputFile);
-        } else if (option == "-dir") {
-            argument(g_Options.directory);
-        } else if (option == "-kzdebugpath") {
-            argument(g_Options.debugPath);
-        } else if (option == "-record") {
-            g_Options.record = true;
-            argument(g_Options.recordFile);
-        } else if (option == "-playback") {
-            g_Options.playback = true;
-            argument(g_Options.recordFile);
-        } else if (option == "-steam") {
-            g_Options.externalCallsForbidden = true;
-        } else if (option == "-audiodebug") {
-            g_Options.overlayOpenMask |= kOverlayShownWithAudio;
-        } else if (option == "-networkdebug") {
-            g_Options.networkDebug = true;
-        } else if (option == "-headless") {
-            g_Options.headless = true;
-            g_Options.showErrors = false;
-            g_Options.minidump = true;
-            g_GCEnabled = false;
-            g_GCHeadless = true;
-        } else if (option == "-profiledump") {
-            argument(g_Options.profileDumpFile);
-            if (const char* frames = parser.Next())
-                g_Options.profileDumpFrames = std::atoi(frames);
-        } else if (option == "-sleepmargin") {
-            if (const char* value = parser.Next()) {
-                // A negative margin would lengthen the coarse wait past the
-                // deadline; none is the least there can be.
-                g_Options.sleepMargin = std::max(std::atoi(value), 0);
-                g_Options.sleepMarginGiven = true;
-                SleepMargin = g_Options.sleepMargin;
-            }
-        } else if (option == "-multivb") {
-            g_Options.vertexBufferMethodGiven = true;
-            g_Options.vertexBufferMode1 = false;
-        } else if (option == "-novb") {
-            g_Options.vertexBufferMethodGiven = true;
-            g_Options.vertexBufferMode2 = true;
-        } else if (option == "-manualvsync") {
-            g_Options.manualVsync = true;
-        } else if (option == "-nodirectinput") {
-            g_Options.noDirectInput = true;
-        } else if (option == "-wallpaper") {
-            g_Options.wallpaper = true;
-        } else if (option == "-monitor") {
-            if (const char* value = parser.Next())
-                ApplyMonitor(value);
-        }
+        if (const CommandLineOption* option = FindOption(token))
+            option->apply(parser);
         // Any other token stays in the parameter list and changes nothing.
     }
     ApplyOutputSinks();

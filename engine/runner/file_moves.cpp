@@ -1,6 +1,6 @@
 #include "engine/runner/file_moves.h"
 
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 #include "os/os_files.h"
 
 #include <vector>

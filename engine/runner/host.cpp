@@ -2,13 +2,13 @@
 
 #include "engine/platform/timing.h"
 #include "engine/runner/command_line.h"
-#include "engine/runner/compiled_game.h"
-#include "engine/runner/console.h"
+#include "engine/vm/compiled_game.h"
+#include "engine/platform/console.h"
 #include "engine/runner/crash_report.h"
 #include "engine/runner/file_moves.h"
 #include "engine/runner/frame_loop.h"
-#include "engine/runner/game_header.h"
-#include "engine/runner/room_transitions.h"
+#include "engine/datafile/game_header.h"
+#include "engine/world/room_transitions.h"
 #include "engine/runner/startup.h"
 #include "engine/runner/window.h"
 #include "os/os_files.h"
@@ -20,30 +20,21 @@
 #include <cstdio>
 #include <cstdlib>
 
-uint32_t MainThreadId = 0;
-int32_t ExitCode = 0;
-std::string CommandLineUtf8;
-std::string GameFilePath;
-bool Running = false;
-bool QuitRequested = false;
-bool Relaunch = false;
-bool TimerDriven = false;
-const CompiledGameInfo* g_CompiledGame = nullptr;
-
 namespace {
 // What timeGetDevCaps reports on the desktop: the kernel's high-resolution
 // timers need no period, so any period from 1 ms is granted.
 constexpr int32_t kPeriodMin = 1;
 constexpr int32_t kPeriodMax = 1000000;
 
-bool g_QuitPosted = false;
-bool g_PeriodSet = false;
-int32_t g_Period = 0;
-int32_t g_SavedSleepMargin = 10;
+// The host's own state: a relaunch starts from HostLoopState{}.
+struct HostLoopState {
+    bool quitPosted = false;
+    bool periodSet = false;
+    int32_t period = 0;
+    int32_t savedSleepMargin = 10;
+};
 
-std::string g_ExePath;
-std::string g_GameDirectory;
-std::string g_SavePrePend;
+HostLoopState g_Host;
 
 bool NeedsQuoting(const char* argument)
 {
@@ -60,12 +51,12 @@ void OnWindowClose() { Runner_ThreadMessage(WM_CLOSE, 0, 0); }
 
 void UnsetSchedulerResolution()
 {
-    if (!g_PeriodSet)
+    if (!g_Host.periodSet)
         return;
-    g_PeriodSet = false;
-    RunnerConsole->Output("Unsetting previous scheduler resolution of %d\n", g_Period);
-    g_Period = 0;
-    SleepMargin = g_SavedSleepMargin;
+    g_Host.periodSet = false;
+    RunnerConsole->Output("Unsetting previous scheduler resolution of %d\n", g_Host.period);
+    g_Host.period = 0;
+    SleepMargin = g_Host.savedSleepMargin;
 }
 
 // One pass of the runner: from finding the game file to the shutdown.
@@ -73,7 +64,7 @@ void RunPass()
 {
     Relaunch = false;
     QuitRequested = false;
-    g_QuitPosted = false;
+    g_Host.quitPosted = false;
     Running = false;
 
     const std::string beside = OS_DirectoryOf(Win32_GetExePath()) + "data.win";
@@ -167,7 +158,7 @@ int Runner_Main(int argc, char** argv, const CompiledGameInfo* game)
     return ExitCode;
 }
 
-void Win32_PostQuit() { g_QuitPosted = true; }
+void Win32_PostQuit() { g_Host.quitPosted = true; }
 
 void Win32_PumpMessages()
 {
@@ -177,8 +168,8 @@ void Win32_PumpMessages()
         Runner_ThreadMessage(WM_CLOSE, 0, 0);
     OS_Event event;
     for (;;) {
-        if (g_QuitPosted) {
-            g_QuitPosted = false;
+        if (g_Host.quitPosted) {
+            g_Host.quitPosted = false;
             Running = false;
             QuitRequested = true;
             return;
@@ -202,61 +193,20 @@ void Runner_ThreadMessage(uint32_t message, uint64_t, int64_t)
     }
 }
 
-const std::string& Win32_GetExePath()
-{
-    if (g_ExePath.empty())
-        g_ExePath = OS_ExecutablePath();
-    return g_ExePath;
-}
-
-const std::string& Win32_GetGameDirectory()
-{
-    if (g_GameDirectory.empty()) {
-        // The path is absolute by now; a bare name means the working folder,
-        // never the filesystem root.
-        g_GameDirectory = OS_DirectoryOf(GameFilePath);
-        if (g_GameDirectory.empty())
-            g_GameDirectory = "./";
-    }
-    return g_GameDirectory;
-}
-
-const std::string& Win32_GetSavePrePend()
-{
-    if (!g_SavePrePend.empty() || g_GameHeader.name.empty())
-        return g_SavePrePend;
-    const bool roaming = (g_GameHeader.infoFlags & kInfoFlagRoamingSaveArea) != 0;
-    const std::string folder = OS_UserDataFolder(roaming);
-    if (folder.empty())
-        return g_SavePrePend;
-    g_SavePrePend = folder + "/" + g_GameHeader.name + "/";
-    g_SilentConsole->Output("SavePrePend = %s\n", g_SavePrePend.c_str());
-    CrashReport_SetSaveFolder(g_SavePrePend.c_str());
-    return g_SavePrePend;
-}
-
-void Host_ResetCachedPaths()
-{
-    g_ExePath.clear();
-    g_GameDirectory.clear();
-    g_SavePrePend.clear();
-    CrashReport_SetSaveFolder("");
-}
-
 void Win32_SetSchedulerResolution(int32_t milliseconds)
 {
     UnsetSchedulerResolution();
     if (milliseconds <= 0)
         return;
     milliseconds = std::max(std::min(milliseconds, kPeriodMax), kPeriodMin);
-    g_PeriodSet = true;
-    g_Period = milliseconds;
+    g_Host.periodSet = true;
+    g_Host.period = milliseconds;
     RunnerConsole->Output("Setting scheduler resolution to %d\n", milliseconds);
-    g_SavedSleepMargin = SleepMargin;
+    g_Host.savedSleepMargin = SleepMargin;
     SleepMargin = std::min(SleepMargin, milliseconds);
 }
 
-int32_t Win32_GetSchedulerResolution() { return g_PeriodSet ? g_Period : -1; }
+int32_t Win32_GetSchedulerResolution() { return g_Host.periodSet ? g_Host.period : -1; }
 
 bool Splash_Available()
 {

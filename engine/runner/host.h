@@ -10,16 +10,10 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/platform/host_state.h"
+
 struct CompiledGameInfo;
 
-extern uint32_t MainThreadId;
-extern int32_t ExitCode;
-extern std::string CommandLineUtf8;
-extern std::string GameFilePath;  // empty when unset
-extern bool Running;
-extern bool QuitRequested;
-extern bool Relaunch;
-extern bool TimerDriven;
 
 // The process entry: returns the exit code.
 int Runner_Main(int argc, char** argv, const CompiledGameInfo* game);
@@ -34,11 +28,6 @@ void Win32_PumpMessages();
 // Posts the quit message: the next pump stops the run loop.
 void Win32_PostQuit();
 
-const std::string& Win32_GetExePath();
-const std::string& Win32_GetGameDirectory();
-const std::string& Win32_GetSavePrePend();
-// Forgets the cached paths (the shutdown of a pass, a game change).
-void Host_ResetCachedPaths();
 
 void Win32_SetSchedulerResolution(int32_t milliseconds);
 int32_t Win32_GetSchedulerResolution();

@@ -12,4 +12,8 @@ public:
     static bool IsProfiling();
     // Time the profiler itself took this frame, in microseconds.
     static int64_t OwnTime();
+    // Writes the profile of the frames profiled to the file ("-profiledump").
+    // Least form: no sections are timed yet, so the dump holds its header
+    // and the number of frames asked for.
+    static bool WriteDump(const char* path, int32_t frames);
 };

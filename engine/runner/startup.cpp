@@ -3,9 +3,9 @@
 #include "engine/ds/ds_destroy_all.h"
 #include "engine/ds/ds_grid.h"
 #include "engine/ds/ds_grid_builtins.h"
-#include "engine/runner/async_events.h"
+#include "engine/world/async_events.h"
 #include "engine/corelib/math_methods.h"
-#include "engine/runner/debug_value_refs.h"
+#include "engine/world/debug_value_refs.h"
 
 #include "engine/audio/audio.h"
 #include "engine/io/input.h"
@@ -14,35 +14,42 @@
 #include "engine/render/graphics.h"
 #include "engine/render/render_state.h"
 #include "engine/runner/command_line.h"
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 #include "engine/runner/frame_loop.h"
-#include "engine/runner/game_file.h"
-#include "engine/runner/game_header.h"
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/slot_names.h"
+#include "engine/datafile/game_file.h"
+#include "engine/runner/builtin_families.h"
+#include "engine/runner/crash_report.h"
+#include "engine/runner/engine_hooks.h"
+#include "engine/runner/game_start.h"
+#include "engine/runner/profiler.h"
+#include "engine/datafile/game_header.h"
 #include "engine/runner/host.h"
-#include "engine/runner/room.h"
-#include "engine/runner/room_transitions.h"
+#include "engine/world/room.h"
+#include "engine/world/room_transitions.h"
 #include "engine/runner/step.h"
 #include "engine/runner/window.h"
 #include "engine/runtime/gc.h"
 #include "engine/runtime/builtin_variables.h"
-#include "engine/runtime/instance.h"
+#include "engine/world/instance.h"
 #include "engine/runtime/memory_manager.h"
-#include "engine/runner/collision_tree.h"
-#include "engine/runner/object_event_lists.h"
-#include "engine/runner/objects.h"
-#include "engine/runner/room_table.h"
+#include "engine/runtime/slot_names.h"
+#include "engine/world/collision_tree.h"
+#include "engine/world/object_event_lists.h"
+#include "engine/world/objects.h"
+#include "engine/world/room_table.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/code.h"
 #include "engine/vm/error_report.h"
 #include "engine/vm/exceptions.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/vm/script_table.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
-RunState g_RunState;
 std::string g_RelaunchCommandLine;
 bool g_ReleaseMode = false;
 
@@ -64,10 +71,32 @@ void ShowSplash()
 }
 } // namespace
 
+void Run_Start()
+{
+    if (!Running) {
+        Running = true;
+        Run_InitGame();
+    }
+    WaitingForDebugger = false;
+    const int64_t now = Timing_GetMicroseconds();
+    WaitEndTime = now;
+    SecondStart = now;
+    FramesThisSecond = 0;
+    FramesLastSecond = 0;
+    Win32_PumpMessages();
+    RunnerConsole->Output("**********************************.\n");
+    RunnerConsole->Output("Entering main loop.\n");
+    RunnerConsole->Output("**********************************.\n");
+    RunnerConsole->Output("Current Memory Stats\n");
+    Mem_ReportStats(nullptr, nullptr, false);
+    Step_SetPreviousStepTime(now);
+}
+
 void Runner_ResetRunState() { g_RunState = RunState{}; }
 
 bool Runner_InitSubsystems()
 {
+    Engine_InstallHooks();
     Timing_Init();
     Runner_ResetRunState();
     BuiltinVariable_Init();
@@ -94,10 +123,12 @@ StartupResult Runner_Startup()
     g_StartTime = Timing_GetMicroseconds();
 
     g_SilentConsole->Output("Get Resolution\n");
-    if (!Code_Load()) {
+    if (!Code_Load(InitVSLFunctions)) {
         DebugConsole->Output("Failed to load the game\n");
         return StartupResult::LoadFailed;
     }
+
+    CrashReport_SetSaveFolder(Win32_GetSavePrePend().c_str());
 
     g_SilentConsole->Output("Create Window\n");
     Window_SetHeadless(g_Options.headless);
@@ -142,13 +173,21 @@ StartupResult Runner_Startup()
         Error_SetVariableNamesLoaded(true);
         RunnerConsole->Output("Run_Start\n");
         Run_Start();
+        Audio_PostSystemStatusEvent();
     } catch (const KZVSLException& exception) {
         HandleUnhandledException(exception);
     }
     return StartupResult::Started;
 }
 
-void Runner_Finish() {}
+void Runner_Finish()
+{
+    if (g_Options.record || g_Options.playback)
+        Input_CloseRecording();
+    if (!g_Options.profileDumpFile.empty() &&
+        !Profiler::WriteDump(g_Options.profileDumpFile.c_str(), g_Options.profileDumpFrames))
+        DebugConsole->Output("Unable to write the profile dump %s\n", g_Options.profileDumpFile.c_str());
+}
 
 void Runner_SetReleaseMode(bool flag)
 {
@@ -215,7 +254,7 @@ void Runner_PrepareRelaunch()
         g_RelaunchCommandLine = commandLine;
         Relaunch = true;
         g_Options.exitGamePath.clear();
-        g_GameHeader.name.clear();
+        GameHeader_Reset();
         Host_ResetCachedPaths();
     }
 }

@@ -9,29 +9,24 @@
 #include <cstdint>
 #include <string>
 
-// Run-state values of the built-in variables score, lives, health and the
-// captions.
-struct RunState {
-    double score = 0;
-    double lives = -1;
-    double health = 100.0;
-    bool showScore = true;
-    bool showLives = false;
-    bool showHealth = false;
-    std::string captionScore = "Score: '";
-    std::string captionLives = "Lives: ";
-    std::string captionHealth = "Health: ";
-};
-extern RunState g_RunState;
+#include "engine/world/run_state.h"
+
 
 // The outcome of the start-up.
 enum class StartupResult { Started, LoadFailed, GraphicsFailed };
 
 bool Runner_InitSubsystems();
 StartupResult Runner_Startup();
+// Closes the input record or playback file and writes the profile dump when
+// "-profiledump" asked for one. Both are least forms until the input
+// recorder and the profiler exist (nothing is recorded; the dump has no
+// sections).
 void Runner_Finish();
 void Runner_Shutdown();
 void Runner_PrepareRelaunch();
+// Enters the main loop: the game's first room (once), the frame loop's
+// counters, the memory report.
+void Run_Start();
 void Runner_ResetRunState();
 void Runner_FreeRunState();
 

@@ -7,27 +7,22 @@
 #include "engine/platform/timing.h"
 #include "engine/render/render_state.h"
 #include "engine/runner/debug_markers.h"
-#include "engine/runner/event_dispatch.h"
-#include "engine/runner/event_phases.h"
-#include "engine/runner/frame_clock.h"
-#include "engine/runner/game_header.h"
-#include "engine/runner/game_load.h"
-#include "engine/runner/room.h"
-#include "engine/runner/room_transitions.h"
+#include "engine/world/event_dispatch.h"
+#include "engine/world/event_phases.h"
+#include "engine/platform/frame_clock.h"
+#include "engine/datafile/game_header.h"
+#include "engine/world/game_load.h"
+#include "engine/world/room.h"
+#include "engine/world/room_transitions.h"
+#include "engine/world/step_state.h"
 #include "engine/runner/window.h"
 #include "engine/runtime/gc.h"
-#include "engine/runtime/instance.h"
+#include "engine/world/instance.h"
 #include "engine/sequences/sequences.h"
 #include "engine/sprites/particles.h"
 #include "engine/sprites/sprite_table.h"
 
 
-int64_t g_DeltaTime = 0;
-int32_t g_StepCounter = 0;
-PtrList<CInstance*> g_ActivationChanges;
-PtrList<CInstance*> g_ObjectChanges;
-PtrList<CInstance*> g_DepthChanges;
-PtrList<int32_t> g_ParticleDepthChanges;
 
 namespace {
 constexpr uint32_t kGarbageCollectorColour = 0xFFFF0000;
@@ -36,25 +31,16 @@ constexpr uint32_t kDrawColour = 0xFF00FFFF;
 constexpr uint32_t kScrollColour = 0xFF008080;
 constexpr uint32_t kUpdateColour = 0xFF0000FF;
 
-// Sprites do not carry their playback speed yet: every sprite animates at
-// one frame per game frame.
-constexpr int32_t kSpriteSpeedFramesPerGameFrame = 1;
-constexpr int32_t kSpriteSpeedType = kSpriteSpeedFramesPerGameFrame;
-constexpr float kSpriteSpeed = 1.0f;
+// The step's own state: Step_Reset starts it afresh.
+struct StepState {
+    FrameOverride frameOverride = nullptr;
+    int frameContextStorage = 0;
+    int64_t previousStepTime = 0;
+};
 
-FrameOverride g_FrameOverride = nullptr;
-int g_FrameContextStorage = 0;
-int64_t g_RollbackFrame = -1;
-int64_t g_ConfirmedFrame = -1;
-bool g_RollbackActive = false;
-int64_t g_PreviousStepTime = 0;
-StepPhaseObserver g_PhaseObserver = nullptr;
+StepState g_Step;
 
-void Observe(const char* phase)
-{
-    if (g_PhaseObserver != nullptr)
-        g_PhaseObserver(phase);
-}
+void Observe(const char* phase) { Step_Observe(phase); }
 
 bool RoomChangePending() { return g_PendingRoom != kPendingRoomNone; }
 
@@ -215,73 +201,12 @@ void Run_Update()
     DebugMarker_End();
 }
 
-int64_t UpdateActiveLists()
-{
-    Observe("UpdateActiveLists");
-    if (g_ActivationChanges.Count() > 0) {
-        if (g_CurrentRoom != nullptr)
-            g_CurrentRoom->ApplyActivationChanges();
-        g_ActivationChanges.Clear();
-    }
-    for (CInstance* instance : g_ObjectChanges)
-        CInstance_FinishObjectChange(instance);
-    g_ObjectChanges.Clear();
-    // Re-placing instances and particle systems on layers for a new depth
-    // needs layers; until they exist the queued changes have nowhere to go.
-    g_DepthChanges.Clear();
-    g_ParticleDepthChanges.Clear();
-    Audio_FlushPendingChanges();
-    return 0;
-}
-
-void Instance_AnimateImage(CInstance* instance)
-{
-    const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
-    const float imageNumber = sprite != nullptr ? static_cast<float>(sprite->m_numb) : 0.0f;
-    if (sprite == nullptr) {
-        instance->i_imageindex += instance->i_imagespeed;
-    } else if (kSpriteSpeedType == kSpriteSpeedFramesPerGameFrame) {
-        // Sprites driven by a sequence come with sequences.
-        instance->i_imageindex += instance->i_imagespeed * kSpriteSpeed;
-    } else {
-        const float gameSpeed = static_cast<float>(GameClock.GetFPS());
-        if (gameSpeed != 0.0f)
-            instance->i_imageindex += kSpriteSpeed / gameSpeed * instance->i_imagespeed;
-    }
-    // Once per step, not modulo: a speed above the frame count still gives
-    // one wrap and one Animation End.
-    if (instance->i_imageindex >= imageNumber) {
-        instance->m_pendingImageAdd += imageNumber;
-        instance->i_imageindex -= imageNumber;
-        Event_Dispatch(instance, instance, EVENT_OTHER, OTHER_ANIMATION_END);
-    } else if (instance->i_imageindex < 0.0f) {
-        instance->m_pendingImageAdd -= imageNumber;
-        instance->i_imageindex += imageNumber;
-        Event_Dispatch(instance, instance, EVENT_OTHER, OTHER_ANIMATION_END);
-    }
-}
-
-void Instance_SetSequencePosition(CInstance* instance, float position, bool)
-{
-    // The playback mode, the sprite frames track and the sequence's events
-    // come with sequences; without one the position is all there is.
-    instance->i_lastSequencePos = instance->i_sequencePos;
-    instance->i_sequencePos = position;
-}
-
-void Instance_RemoveFromPendingLists(CInstance* instance)
-{
-    g_ActivationChanges.Remove(instance);
-    g_ObjectChanges.Remove(instance);
-    g_DepthChanges.Remove(instance);
-}
-
 void Run_StepBeginPhase(void*)
 {
     Observe("StepBegin");
     const int64_t now = Timing_GetMicroseconds();
-    g_DeltaTime = now - g_PreviousStepTime;
-    g_PreviousStepTime = now;
+    g_DeltaTime = now - g_Step.previousStepTime;
+    g_Step.previousStepTime = now;
     DebugMarker_Begin(kGarbageCollectorColour, "Garbage Collector");
     DebugMarker_End();
     RenderStateManager_Flush();
@@ -338,8 +263,8 @@ void Run_ProcessPendingRoomCallback(void*) { Run_ProcessPendingRoom(); }
 void DoAStep()
 {
     void* context = Run_GetFrameContext();
-    if (g_FrameOverride != nullptr) {
-        g_FrameOverride(context);
+    if (g_Step.frameOverride != nullptr) {
+        g_Step.frameOverride(context);
         return;
     }
     Run_StepBeginPhase(context);
@@ -357,28 +282,14 @@ void DoAStep()
     GC_CheckOwnerStackBalanced();
 }
 
-void Step_SetPreviousStepTime(int64_t microseconds) { g_PreviousStepTime = microseconds; }
+void Step_SetPreviousStepTime(int64_t microseconds) { g_Step.previousStepTime = microseconds; }
 
 void Step_Reset()
 {
-    g_DeltaTime = 0;
-    g_StepCounter = 0;
-    g_ActivationChanges.Clear();
-    g_ObjectChanges.Clear();
-    g_DepthChanges.Clear();
-    g_ParticleDepthChanges.Clear();
-    g_FrameOverride = nullptr;
-    g_RollbackFrame = -1;
-    g_ConfirmedFrame = -1;
-    g_RollbackActive = false;
+    g_Step = StepState{};
+    StepState_Reset();
 }
 
-void Run_SetFrameOverride(FrameOverride callback) { g_FrameOverride = callback; }
-void* Run_GetFrameContext() { return &g_FrameContextStorage; }
-void Run_SetRollbackFrame(int64_t frame) { g_RollbackFrame = frame; }
-int64_t Run_GetRollbackFrame() { return g_RollbackFrame; }
-void Run_SetConfirmedFrame(int64_t frame) { g_ConfirmedFrame = frame; }
-int64_t Run_GetConfirmedFrame() { return g_ConfirmedFrame; }
-void Run_SetRollbackActive(bool active) { g_RollbackActive = active; }
-bool Run_IsRollbackActive() { return g_RollbackActive; }
-void Run_SetPhaseObserver(StepPhaseObserver observer) { g_PhaseObserver = observer; }
+void Run_SetFrameOverride(FrameOverride callback) { g_Step.frameOverride = callback; }
+void* Run_GetFrameContext() { return &g_Step.frameContextStorage; }
+

@@ -1,6 +1,7 @@
 #include "engine/runner/window.h"
 
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
+#include "engine/platform/host_state.h"
 #include "os/os_window.h"
 
 #include <string>
@@ -45,6 +46,7 @@ bool Win32_CreateMainWindow(int32_t width, int32_t height)
         return false;
     }
     g_main.window = window;
+    Host_SetMainWindow(window);
     OS_Window_GetSize(window, &g_main.reportedWidth, &g_main.reportedHeight);
     g_main.active = OS_Window_HasFocus(window);
     Window_SetCaption(kInitialCaption);
@@ -57,12 +59,13 @@ void Win32_DestroyMainWindow()
         return;
     OS_Window_Destroy(g_main.window);
     g_main.window = nullptr;
+    Host_SetMainWindow(nullptr);
     g_main.active = false;
     g_main.reportedWidth = 0;
     g_main.reportedHeight = 0;
 }
 
-OS_Window* Window_GetMain() { return g_main.window; }
+OS_Window* Window_GetMain() { return Host_MainWindow(); }
 
 void Window_SetCaption(const char* text, bool force)
 {

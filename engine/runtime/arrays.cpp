@@ -6,7 +6,7 @@
 #include "engine/runtime/gc_owner.h"
 #include "engine/runtime/global_object.h"
 #include "engine/runtime/memory_manager.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

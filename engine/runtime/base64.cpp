@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/runner/console.h"
-#include "engine/runner/window.h"
+#include "engine/platform/console.h"
+#include "engine/runtime/runtime_hooks.h"
 #include "engine/runtime/builtin_variables_access.h"
 #include "engine/runtime/conversions.h"
 #include "engine/runtime/memory_manager.h"
@@ -14,7 +14,7 @@
 #include "engine/runtime/ref_types.h"
 #include "engine/runtime/slot_names.h"
 #include "engine/runtime/strings.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 BuiltinVariable g_BuiltinVariables[kMaxBuiltinVariables];
 int32_t g_BuiltinVariableCount = 0;
@@ -46,7 +46,7 @@ void RegisterList(BuiltinVariableList list)
 void BuiltinVariable_Add(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter)
 {
     if (g_BuiltinVariableCount >= kMaxBuiltinVariables) {
-        Win32_ShowMessageBox("INTERNAL ERROR: Adding too many variables");
+        g_RuntimeHooks.showMessage("INTERNAL ERROR: Adding too many variables");
         return;
     }
     if (name == nullptr)
@@ -164,10 +164,6 @@ void WorkingDirectory_Init(const char* gameFilePath)
         return;
     }
     s_workingDirectory = path.substr(0, cut + 1);
-    const std::string rule(73, '#');
-    StartupConsole->Output("%s\n", rule.c_str());
-    StartupConsole->Output("####!!!!$$$$$$ pwd - %s\n", s_workingDirectory.c_str());
-    StartupConsole->Output("%s\n", rule.c_str());
 }
 
 const char* WorkingDirectory_Get() { return s_workingDirectory.c_str(); }

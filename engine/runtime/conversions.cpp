@@ -9,7 +9,7 @@
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/string_parse.h"
 #include "engine/runtime/string_record.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/runtime/gc_sweep.h"
 #include "engine/runtime/gc_thread.h"
 #include "engine/runtime/global_object.h"
-#include "engine/runtime/instance.h"
+#include "engine/runtime/runtime_hooks.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/object_prototypes.h"
 
@@ -244,7 +244,7 @@ void GC_ReleaseRoots()
         GC_ForgetRememberedUpTo(global, global->m_generation);
     GlobalObject_ForgetRoots();
     JS_ForgetPrototypes();
-    Instance_ForgetPrototype();
+    g_RuntimeHooks.releaseRoots();
 }
 
 void GC_Reset()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/platform/kavo_assert.h"
 #include "engine/runtime/gc_state.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
@@ -59,6 +60,7 @@ void GC_SetAllocationGeneration(int32_t generation)
 
 void GCGeneration_NoteIndex(int32_t generation, int32_t index)
 {
+    KAVO_ASSERT(generation >= 0 && generation < kGCGenerationCount && index >= 0);
     GCGeneration& g = g_GCGenerations[generation];
     if (index < g.lowIndex)
         g.lowIndex = index;
@@ -68,6 +70,9 @@ void GCGeneration_NoteIndex(int32_t generation, int32_t index)
 
 void GC_Remember(KZObjectBase* object, int32_t generation)
 {
+    // A set above the object's own generation is never searched for it: the
+    // sweep and GC_ForgetRemembered stop at that generation.
+    KAVO_ASSERT(generation >= 0 && generation <= object->m_generation && object->m_generation < kGCGenerationCount);
     GC_EnsureInitialised();
     object->m_flags |= kObjectFlagRemembered;
     ObjectHashSet_Insert(&g_GCGenerations[generation].remembered, object, object);

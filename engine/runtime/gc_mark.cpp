@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/platform/kavo_assert.h"
 #include "engine/platform/timing.h"
 #include "engine/runtime/gc_array_thing.h"
 #include "engine/runtime/gc_object_table.h"
@@ -24,6 +25,9 @@ int32_t s_workPosition = 0;
 uint32_t* s_bitmap = nullptr;
 int32_t s_bitmapWords = 0;
 
+GCReferenceVisitor s_walkVisit = nullptr;
+void* s_walkContext = nullptr;
+
 constexpr int32_t kClockCheckInterval = 32;
 
 void Append(KZObjectBase* object, bool forced)
@@ -40,6 +44,10 @@ void Append(KZObjectBase* object, bool forced)
 
 void KZObjectBase::QueueMark(bool forced)
 {
+    if (s_walkVisit != nullptr) [[unlikely]] {
+        s_walkVisit(this, s_walkContext);
+        return;
+    }
     if ((m_flags & kObjectFlagQueued) != 0 || m_markEpoch == g_GC.collectionNumber)
         return;
     if (!forced && m_generation > g_GC.markDepth)
@@ -139,3 +147,17 @@ void GCMark_Release()
     s_bitmap = nullptr;
     s_bitmapWords = 0;
 }
+
+void GCMark_WalkReferences(KZObjectBase* object, GCReferenceVisitor visit, void* context)
+{
+    KAVO_ASSERT_MSG(s_walkVisit == nullptr, "reference walks do not nest");
+    s_walkVisit = visit;
+    s_walkContext = context;
+    // No bitmap: a walk must leave the marks of a collection in progress as
+    // they are.
+    object->Mark(nullptr, 0);
+    s_walkVisit = nullptr;
+    s_walkContext = nullptr;
+}
+
+bool GCMark_Walking() { return s_walkVisit != nullptr; }

@@ -10,10 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 class KZObjectBase;
 struct RValue;
-
 
 // Queues the object a value refers to (array holder, object, accessor).
 void RValue_QueueMark(const RValue* value);
@@ -42,3 +42,21 @@ bool GCMark_Run(bool forced, int32_t minimumWork, int64_t deadlineUs);
 int32_t GCMark_PendingCount();
 // Frees the list and bitmap (process end and tests).
 void GCMark_Release();
+
+// Reference walks outside marking (the validator, gc_validate.h): while one
+// runs, an object's Mark reports each reference it would queue and marks,
+// counts and queues nothing, so a walk sees exactly what the collector
+// traces, the references that only a subclass knows included.
+using GCReferenceVisitor = void (*)(KZObjectBase* child, void* context);
+void GCMark_WalkReferences(KZObjectBase* object, GCReferenceVisitor visit, void* context);
+bool GCMark_Walking();
+
+// Calls fn(child) for every reference object holds.
+template <typename Fn>
+void GCMark_ForEachReference(KZObjectBase* object, Fn&& fn)
+{
+    using Callable = std::remove_reference_t<Fn>;
+    GCMark_WalkReferences(
+        object, [](KZObjectBase* child, void* context) { (*static_cast<Callable*>(context))(child); },
+        const_cast<void*>(static_cast<const void*>(&fn)));
+}

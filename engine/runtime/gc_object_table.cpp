@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/platform/kavo_assert.h"
 #include "engine/runtime/gc_mark.h"
 #include "engine/runtime/gc_state.h"
 #include "engine/runtime/memory_manager.h"
@@ -69,6 +70,7 @@ int32_t GCObjectTable_Add(KZObjectBase* object)
                 i = 0;
         }
     }
+    KAVO_ASSERT_MSG(index >= 0, "the table grows before it can run out of free slots");
     t.objects[index] = object;
     ++t.count;
     t.scanHint = index;
@@ -94,6 +96,7 @@ void GCObjectTable_Move(int32_t from, int32_t to)
 {
     GCObjectTable& t = g_GCObjectTable;
     KZObjectBase* object = t.objects[from];
+    KAVO_ASSERT(object != nullptr && t.objects[to] == nullptr);
     t.objects[to] = object;
     t.objects[from] = nullptr;
     object->m_gcIndex = to;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 #include "engine/runtime/gc_generations.h"
 #include "engine/runtime/gc_mark.h"
 #include "engine/runtime/gc_object_table.h"

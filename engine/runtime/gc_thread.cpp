@@ -9,8 +9,8 @@
 
 #include "engine/platform/thread.h"
 #include "engine/platform/timing.h"
-#include "engine/runner/console.h"
-#include "engine/runner/frame_clock.h"
+#include "engine/platform/console.h"
+#include "engine/platform/frame_clock.h"
 #include "engine/runtime/gc_array_thing.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"

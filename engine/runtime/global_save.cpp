@@ -6,7 +6,7 @@
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/slot_names.h"
 #include "engine/runtime/value_save.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/string_record.h"
 #include "engine/runtime/strings.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

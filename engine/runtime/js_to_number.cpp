@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/runtime/instance.h"
+#include "engine/runtime/runtime_hooks.h"
 #include "engine/runtime/js_conversions.h"
 #include "engine/runtime/number_text.h"
 #include "engine/runtime/object_base.h"
@@ -95,7 +95,7 @@ int32_t ObjectToNumber(RValue* result, const RValue* value, bool keepInt64)
     if (object == nullptr)
         return 1;
     if (object->m_kind == OBJECT_KIND_INSTANCE) {
-        SetReal(result, static_cast<double>(static_cast<CInstance*>(object)->i_id));
+        SetReal(result, static_cast<double>(g_RuntimeHooks.instanceId(object)));
         return 0;
     }
     RValue primitive;

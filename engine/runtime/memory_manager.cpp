@@ -1,9 +1,9 @@
 #include "engine/runtime/memory_manager.h"
 
 #include "engine/platform/mutex.h"
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 #include "engine/runtime/bucket.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 #include <malloc.h>
 #if defined(__SANITIZE_ADDRESS__)

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/runtime/string_parse.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "engine/platform/kavo_assert.h"
 #include "engine/platform/mutex.h"
-#include "engine/runner/host.h"
+#include "engine/platform/host_state.h"
 #include "engine/runtime/gc_generations.h"
 #include "engine/runtime/gc_mark.h"
 #include "engine/runtime/gc_object_table.h"
@@ -396,14 +397,20 @@ void KZObjectBase::QueueChildren()
 
 bool KZObjectBase::Mark(uint32_t* bitmap, int32_t bits)
 {
-    if (!GCMark_TakeForced() && m_generation > g_GC.markDepth)
-        return false;
-    const uint32_t number = GC_CollectionNumber();
-    if (m_markEpoch >= number)
-        return false;
-    m_markEpoch = number;
-    GCMark_CountTouched();
-    m_flags &= ~kObjectFlagDisposed;
+    // A reference walk only wants the children reported; the object's mark
+    // state belongs to the collection (if any) in progress.
+    if (!GCMark_Walking()) {
+        if (!GCMark_TakeForced() && m_generation > g_GC.markDepth)
+            return false;
+        const uint32_t number = GC_CollectionNumber();
+        if (m_markEpoch >= number)
+            return false;
+        m_markEpoch = number;
+        GCMark_CountTouched();
+        m_flags &= ~kObjectFlagDisposed;
+        if (m_gcIndex >= 0 && m_gcIndex < bits)
+            bitmap[m_gcIndex >> 5] |= 1u << (m_gcIndex & 31);
+    }
     if (m_kind == OBJECT_KIND_METHOD) {
         auto* method = static_cast<CScriptRef*>(this);
         RValue_QueueMark(&method->m_scopeValue);
@@ -411,8 +418,6 @@ bool KZObjectBase::Mark(uint32_t* bitmap, int32_t bits)
         if (method->m_staticObject != nullptr)
             method->m_staticObject->QueueMark(false);
     }
-    if (m_gcIndex >= 0 && m_gcIndex < bits)
-        bitmap[m_gcIndex >> 5] |= 1u << (m_gcIndex & 31);
     QueueChildren();
     return true;
 }
@@ -525,6 +530,7 @@ RValue* KZObjectBase::GetDisposeMethod()
 
 void KZObjectBase_Register(KZObjectBase* object)
 {
+    KAVO_ASSERT_MSG(object->m_gcIndex == -1, "an object is registered once (its table index is -1 until then)");
     object->m_gcIndex = GCObjectTable_Add(object);
     object->m_generation = GC_AllocationGeneration();
     object->m_birthEpoch = GC_CollectionNumber();

@@ -172,10 +172,6 @@ void KZObjectBase_AddBool(KZObjectBase* object, const char* name, bool value, ui
 void KZObjectBase_AddPtr(KZObjectBase* object, const char* name, void* value, uint32_t flags);
 void KZObjectBase_AddWeakRef(KZObjectBase* object, CWeakRef* weakRef);
 
-// A compiled script function (also the shape of property getters and setters).
-using CompiledScriptFunction = RValue* (*)(CInstance* self, CInstance* other, RValue* result, int32_t argc,
-                                           RValue** args);
-
 struct BuiltinAccessor {
     const char* name;
     CompiledScriptFunction getter;

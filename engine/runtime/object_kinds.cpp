@@ -2,12 +2,11 @@
 
 #include "engine/runtime/gc_generations.h"
 #include "engine/runtime/gc_owner.h"
-#include "engine/runtime/instance.h"
-#include "engine/runtime/instance_geometry.h"
+#include "engine/runtime/runtime_hooks.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_prototypes.h"
 #include "engine/runtime/property_object.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 GCObjectContainer* g_GCRootContainer = nullptr;
 
@@ -179,7 +178,7 @@ void GC_RemoveRoot(KZObjectBase* object)
     if (g_GCRootContainer == nullptr || object == nullptr)
         return;
     if (object->m_kind == OBJECT_KIND_INSTANCE)
-        CInstance_DestroyPhysicsObject(static_cast<CInstance*>(object));
+        g_RuntimeHooks.destroyPhysicsObject(object);
     if (ObjectHashSet_Remove(g_GCRootContainer->m_set, object))
         ObjectHashSet_ShrinkAfterRemove(g_GCRootContainer->m_set);
 }

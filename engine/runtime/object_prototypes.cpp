@@ -14,7 +14,7 @@
 #include "engine/runtime/method_call.h"
 #include "engine/runtime/slot_names.h"
 #include "engine/runtime/strings.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/runtime/text_buffer.h"
 #include "engine/runtime/value_compare.h"
 #include "engine/runtime/value_text.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

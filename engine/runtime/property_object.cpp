@@ -2,8 +2,7 @@
 
 #include "engine/runtime/gc_array_thing.h"
 #include "engine/runtime/gc_owner.h"
-#include "engine/runtime/instance.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

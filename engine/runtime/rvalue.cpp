@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/platform/kavo_assert.h"
 #include "engine/runtime/array_owner.h"
 #include "engine/runtime/gc_array_thing.h"
 #include "engine/runtime/gc_owner.h"
@@ -12,6 +13,10 @@
 
 uint8_t g_CopyOnWriteArrays = 1;
 KZObjectBase* g_ArrayOwnerSelf = nullptr;
+
+namespace {
+RValueMethodMaker s_methodMaker = nullptr;
+}
 
 void RValue_ReleasePayload(RValue* v)
 {
@@ -174,6 +179,22 @@ void RValue_InitAssetRef(RValue* v, int32_t packed)
     const uint32_t refType = type == kInstanceAssetType ? 0x4000001u : 0x1000000u + type;
     v->i64 = static_cast<int64_t>((static_cast<uint64_t>(refType) << 32) | index);
     v->kind = VALUE_REF;
+}
+
+void RValue_SetMethodMaker(RValueMethodMaker maker) { s_methodMaker = maker; }
+
+void RValue_InitMethod(RValue* v, CompiledScriptFunction fn, KZObjectBase* boundSelf)
+{
+    KAVO_ASSERT_MSG(s_methodMaker != nullptr, "no method maker installed (RValue_SetMethodMaker)");
+    const uint32_t flags = v->flags;
+    if (s_methodMaker != nullptr) {
+        s_methodMaker(v, fn, boundSelf);
+    } else {
+        v->i64 = 0;
+        v->kind = VALUE_UNDEFINED;
+    }
+    // The maker writes a whole value; a constructor leaves the flags word.
+    v->flags = flags;
 }
 
 double RValue_AsReal(const RValue* v) { return RValue_GetKind(v) == VALUE_REAL ? v->real : RValue_ToReal(v); }

@@ -13,11 +13,12 @@
 // which is outside the mask.
 //
 // May call: the memory manager, the collector's owner stack and write
-// barrier, string and array records.
+// barrier, string and array records, the installed method maker.
 #pragma once
 
 #include <cstdint>
 
+class CInstance;
 class KZObjectBase;
 struct StringRecord;
 struct ArrayRecord;
@@ -62,6 +63,10 @@ struct RValue {
 };
 static_assert(sizeof(RValue) == 16, "a script value is 16 bytes");
 
+// A compiled script function (also the shape of property getters and setters).
+using CompiledScriptFunction = RValue* (*)(CInstance* self, CInstance* other, RValue* result, int32_t argc,
+                                           RValue** args);
+
 inline uint32_t RValue_GetKind(const RValue* v) { return v->kind & kRValueKindMask; }
 inline bool RValue_KindHoldsRef(uint32_t kind) { return ((1u << (kind & 31)) & kRValueRefMask) != 0; }
 inline bool RValue_HoldsRef(const RValue* v) { return RValue_KindHoldsRef(RValue_GetKind(v)); }
@@ -93,6 +98,15 @@ void RValue_InitInt64(RValue* v, int64_t value);
 void RValue_InitBool(RValue* v, bool value);
 void RValue_InitObject(RValue* v, KZObjectBase* object);
 void RValue_InitAssetRef(RValue* v, int32_t packed);
+// A method value for fn, bound to boundSelf when it is not null: the object
+// is made by the installed maker (RValue_MakeMethod, which lives with the
+// scripts: it gives a script's method its static object). The flags word is
+// kept, as by every constructor. With no maker installed the value becomes
+// undefined (and debug builds stop).
+void RValue_InitMethod(RValue* v, CompiledScriptFunction fn, KZObjectBase* boundSelf);
+// Installed at start-up by the layer that owns the scripts; null uninstalls.
+using RValueMethodMaker = void (*)(RValue* value, CompiledScriptFunction fn, KZObjectBase* boundSelf);
+void RValue_SetMethodMaker(RValueMethodMaker maker);
 double RValue_AsReal(const RValue* v);
 const char* RValue_StringText(const RValue* v);
 const char* RValue_StringTextOrEmpty(const RValue* v);

@@ -8,7 +8,7 @@
 #include "engine/runtime/conversions.h"
 #include "engine/runtime/string_parse.h"
 #include "engine/runtime/string_record.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 double g_MathEpsilon = 0.00001;
 double g_DsPrecision = 0.00000001;

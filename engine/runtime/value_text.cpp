@@ -7,7 +7,7 @@
 #include <cstring>
 #include <functional>
 
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 #include "engine/runtime/array_record.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/method_call.h"
@@ -20,7 +20,7 @@
 #include "engine/runtime/string_record.h"
 #include "engine/runtime/struct_print.h"
 #include "engine/runtime/text_buffer.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 

@@ -3,23 +3,19 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/net/managed_objects.h"
-#include "engine/runner/objects.h"
-#include "engine/runner/room.h"
-#include "engine/runner/step.h"
 #include "engine/runtime/arrays.h"
 #include "engine/runtime/builtin_variables.h"
 #include "engine/runtime/conversions.h"
 #include "engine/runtime/gc_array_thing.h"
 #include "engine/runtime/gc_owner.h"
 #include "engine/runtime/global_object.h"
-#include "engine/runtime/instance.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_kinds.h"
 #include "engine/runtime/property_object.h"
 #include "engine/runtime/ref_types.h"
+#include "engine/runtime/runtime_hooks.h"
 #include "engine/runtime/slot_names.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 VariableIndexError g_VarIndexError = {false, 0, 0};
 KZObjectBase* g_VarAccessObject = nullptr;
@@ -40,12 +36,6 @@ bool IsArray(const RValue* value) { return RValue_GetKind(value) == VALUE_ARRAY;
 bool IsProperty(const RValue* value)
 {
     return RValue_GetKind(value) == VALUE_OBJECT && value->obj != nullptr && value->obj->m_kind == OBJECT_KIND_PROPERTY;
-}
-
-// Neither destroyed, deactivated nor pending destruction.
-bool IsUsable(const CInstance* instance)
-{
-    return (instance->m_Instflags & (kInstFlagDeleted | kInstFlagDeactivated | kInstFlagMarkedForDestroy)) == 0;
 }
 
 void SetUndefined(RValue* value)
@@ -75,58 +65,53 @@ int32_t RecordLength(const RValue* value)
     return IsArray(value) && value->arr != nullptr && value->arr->items != nullptr ? value->arr->length : 0;
 }
 
-// The first usable instance of the current room's active list.
-CInstance* FirstActiveInstance()
+// Visits with any callable through the hooks' plain function pointers.
+template <typename Visit>
+void ForEachActiveInstance(Visit visit)
 {
-    for (CInstance* instance = g_CurrentRoom->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext) {
-        if (IsUsable(instance))
-            return instance;
-    }
-    return nullptr;
+    g_RuntimeHooks.forEachActiveInstance(
+        [](KZObjectBase* instance, void* context) { return (*static_cast<Visit*>(context))(instance); }, &visit);
 }
 
-// Visits the usable instances of an object and its descendants: its
-// instance list, then the pending object changes and, when asked, the
-// pending activations (instances still stored on the deactivated list). A
-// false answer from visit stops the walk.
 template <typename Visit>
 void ForEachObjectInstance(int32_t objectIndex, bool withActivations, Visit visit)
 {
-    if (const CObject* object = ObjectType_Find(objectIndex)) {
-        for (const ObjectInstanceNode* node = object->allInstances.head; node != nullptr;) {
-            const ObjectInstanceNode* next = node->next;
-            if (node->instance != nullptr && IsUsable(node->instance) && !visit(node->instance))
-                return;
-            node = next;
-        }
-    }
-    for (CInstance* instance : g_ObjectChanges) {
-        if (IsUsable(instance) && Object_InstanceMatches(instance, objectIndex) && !visit(instance))
-            return;
-    }
-    if (!withActivations)
-        return;
-    for (CInstance* instance : g_ActivationChanges) {
-        if (instance->HasFlag(kInstFlagOnDeactivatedList) && IsUsable(instance) &&
-            Object_InstanceMatches(instance, objectIndex) && !visit(instance))
-            return;
-    }
+    g_RuntimeHooks.forEachInstanceOf(
+        objectIndex, withActivations,
+        [](KZObjectBase* instance, void* context) { return (*static_cast<Visit*>(context))(instance); }, &visit);
 }
 
-CInstance* FirstObjectInstance(int32_t objectIndex)
+KZObjectBase* FirstActiveInstance()
 {
-    CInstance* found = nullptr;
-    ForEachObjectInstance(objectIndex, true, [&](CInstance* instance) {
+    KZObjectBase* found = nullptr;
+    ForEachActiveInstance([&](KZObjectBase* instance) {
         found = instance;
         return false;
     });
     return found;
 }
 
+KZObjectBase* FirstObjectInstance(int32_t objectIndex)
+{
+    KZObjectBase* found = nullptr;
+    ForEachObjectInstance(objectIndex, true, [&](KZObjectBase* instance) {
+        found = instance;
+        return false;
+    });
+    return found;
+}
+
+// A live instance by id: null when there is none or it is gone.
+KZObjectBase* LiveInstance(int32_t id)
+{
+    KZObjectBase* instance = g_RuntimeHooks.instanceById(id);
+    return instance != nullptr && !g_RuntimeHooks.instanceGone(instance) ? instance : nullptr;
+}
+
 const char* ObjectNameOrNull(int32_t objectIndex)
 {
-    const CObject* object = ObjectType_Find(objectIndex);
-    return object != nullptr && object->name != nullptr ? object->name : "(null)";
+    const char* name = g_RuntimeHooks.objectName(objectIndex);
+    return name != nullptr ? name : "(null)";
 }
 
 void ClearReadState()
@@ -149,7 +134,7 @@ void ReportGetFailure(int32_t target, int32_t id, int32_t arrayIndex)
         if (target == kTargetSelf && s_frameSelf != nullptr) {
             const KZObjectBase* self = s_frameSelf();
             if (IsInstance(self))
-                shown = static_cast<const CInstance*>(self)->i_id;
+                shown = g_RuntimeHooks.instanceId(self);
         }
         ReportRuntimeError("Variable Get %d (%d, %d)", shown, id, arrayIndex);
     }
@@ -316,7 +301,7 @@ bool Variable_GetFromObject(KZObjectBase* object, int32_t id, int32_t arrayIndex
         return false;
     if (id >= 0 && id < kBuiltinVariableIdLimit && id < g_InstanceBuiltinCount && IsInstance(object)) {
         RValue_Release(result);
-        return BuiltinVariable_Get(static_cast<CInstance*>(object), id, arrayIndex, result);
+        return BuiltinVariable_Get(reinterpret_cast<CInstance*>(object), id, arrayIndex, result);
     }
     AccessObjectScope access(object);
     RValue* slot = KZObjectBase_FindSlot(object, id);
@@ -349,12 +334,12 @@ bool Variable_GetOnTargetIndex(int32_t target, int32_t id, int32_t arrayIndex, R
     ClearReadState();
     bool ok;
     if (target >= kFirstInstanceId) {
-        CInstance* instance = Instance_FindById(target);
-        if (instance == nullptr || instance->IsGone())
+        KZObjectBase* instance = LiveInstance(target);
+        if (instance == nullptr)
             return true;
         ok = Variable_GetFromObject(instance, id, arrayIndex, result, forWrite, grow);
     } else if (target >= 0) {
-        CInstance* instance = FirstObjectInstance(target);
+        KZObjectBase* instance = FirstObjectInstance(target);
         if (instance == nullptr)
             return true;
         ok = Variable_GetFromObject(instance, id, arrayIndex, result, forWrite, grow);
@@ -365,9 +350,9 @@ bool Variable_GetOnTargetIndex(int32_t target, int32_t id, int32_t arrayIndex, R
         SetUndefined(result);
         return true;
     } else if (target == kTargetAll) {
-        if (g_CurrentRoom == nullptr)
+        if (!g_RuntimeHooks.hasCurrentRoom())
             return false;
-        CInstance* instance = FirstActiveInstance();
+        KZObjectBase* instance = FirstActiveInstance();
         if (instance == nullptr)
             return true;
         ok = Variable_GetFromObject(instance, id, arrayIndex, result, forWrite, grow);
@@ -387,7 +372,7 @@ bool Variable_GetOnTarget(const RValue* target, int32_t id, int32_t arrayIndex, 
         KZObjectBase* object = target->obj;
         const bool ok = Variable_GetFromObject(object, id, arrayIndex, result, forWrite, grow);
         if (!ok) {
-            const int32_t shown = IsInstance(object) ? static_cast<CInstance*>(object)->i_objectindex : -1;
+            const int32_t shown = IsInstance(object) ? g_RuntimeHooks.instanceObjectIndex(object) : -1;
             if (g_VarIndexError.set || g_InstanceNotFound)
                 ReportGetFailure(shown, id, arrayIndex);
             else
@@ -421,18 +406,16 @@ void Variable_GetOnTargetSelfOther(const RValue* target, int32_t id, int32_t arr
             ReportGetFailure(number, id, arrayIndex);
             return;
         }
-        number = static_cast<CInstance*>(object)->i_id;
+        number = g_RuntimeHooks.instanceId(object);
     }
     ClearReadState();
     KZObjectBase* found = nullptr;
     if (number >= kFirstInstanceId) {
-        CInstance* instance = Instance_FindById(number);
-        if (instance != nullptr && !instance->IsGone())
-            found = instance;
+        found = LiveInstance(number);
     } else if (number >= 0) {
         found = FirstObjectInstance(number);
     } else if (number == kTargetAll) {
-        found = g_CurrentRoom != nullptr ? FirstActiveInstance() : nullptr;
+        found = g_RuntimeHooks.hasCurrentRoom() ? FirstActiveInstance() : nullptr;
     } else if (number == kTargetGlobal) {
         found = g_GlobalObject;
     } else if (number == kTargetNoone) {
@@ -474,9 +457,9 @@ const char* Variable_TargetName(KZObjectBase* self, KZObjectBase* other, int32_t
     } else if (target == kTargetGlobal) {
         found = g_GlobalObject;
     } else if (target == kTargetAll) {
-        found = g_CurrentRoom != nullptr ? FirstActiveInstance() : nullptr;
+        found = g_RuntimeHooks.hasCurrentRoom() ? FirstActiveInstance() : nullptr;
     } else if (target >= kFirstInstanceId) {
-        found = Instance_FindById(target);
+        found = g_RuntimeHooks.instanceById(target);
     } else if (target >= 0) {
         found = FirstObjectInstance(target);
     }
@@ -485,8 +468,8 @@ const char* Variable_TargetName(KZObjectBase* self, KZObjectBase* other, int32_t
         return "<unknown_object>";
     }
     if (IsInstance(found)) {
-        const CObject* object = static_cast<CInstance*>(found)->m_pObject;
-        return object != nullptr && object->name != nullptr ? object->name : "<unknown_object>";
+        const char* name = g_RuntimeHooks.objectName(g_RuntimeHooks.instanceObjectIndex(found));
+        return name != nullptr ? name : "<unknown_object>";
     }
     if (found->IsFunction())
         return "function";
@@ -570,35 +553,14 @@ bool Variable_SetOnObject(KZObjectBase* object, int32_t id, int32_t arrayIndex, 
     if (object == nullptr)
         return false;
     const bool instance = IsInstance(object);
-    if (instance && g_ManagedObjectState.checks) {
-        auto* self = static_cast<CInstance*>(object);
-        if (self->m_pObject != nullptr && (self->m_pObject->flags & kObjectFlagManaged) != 0) {
-            const char* objectName = self->m_pObject->name != nullptr ? self->m_pObject->name : "(null)";
-            if (g_ManagedObjectState.readOnlyDepth > 0) {
-                ReportRuntimeError("Writing to variable '%s' in managed object '%s' which is read-only. %s",
-                                   Variable_NameOfId(id), objectName, g_ManagedObjectState.reason);
-                return true;
-            }
-            if (value->kind == VALUE_REF && RefValue_Type(value->i64) == kRefTypeInstance) {
-                const CInstance* referenced = Instance_FindById(RefValue_Index(value->i64));
-                if (referenced != nullptr && !referenced->HasFlag(kInstFlagManaged)) {
-                    const char* referencedName = Object_GetName(referenced->i_objectindex);
-                    if (referencedName == nullptr)
-                        referencedName = "(null)";
-                    ReportRuntimeError("Writing reference to unmanaged object '%s' to variable '%s' in managed "
-                                       "object '%s'.",
-                                       referencedName, Variable_NameOfId(id), objectName);
-                    return true;
-                }
-            }
-        }
-    }
+    if (instance && g_RuntimeHooks.refuseInstanceWrite(object, id, value))
+        return true;
     if (instance && id >= 0 && id < kBuiltinVariableIdLimit && id < g_InstanceBuiltinCount) {
         if (!BuiltinVariable_CanSet(id)) {
             ReportRuntimeError("unable to set built in variable %s\n", BuiltinVariable_Name(id));
             return false;
         }
-        return BuiltinVariable_Set(static_cast<CInstance*>(object), id, arrayIndex, value);
+        return BuiltinVariable_Set(reinterpret_cast<CInstance*>(object), id, arrayIndex, value);
     }
     GCOwnerScope owner(object);
     RValue* slot = KZObjectBase_FindSlot(object, id);
@@ -626,34 +588,31 @@ bool Variable_SetOnTarget(const RValue* target, int32_t id, int32_t arrayIndex, 
     const int32_t number = RValue_ToInt32(target);
     bool result = false;
     if (number == kTargetAll) {
-        if (g_CurrentRoom == nullptr)
+        if (!g_RuntimeHooks.hasCurrentRoom())
             return false;
         bool any = false;
-        for (CInstance* instance = g_CurrentRoom->m_Active.m_pFirst; instance != nullptr;) {
-            CInstance* next = instance->m_pNext;
-            if (IsUsable(instance)) {
-                any = true;
-                result = Variable_SetOnObject(instance, id, arrayIndex, value);
-            }
-            instance = next;
-        }
+        ForEachActiveInstance([&](KZObjectBase* instance) {
+            any = true;
+            result = Variable_SetOnObject(instance, id, arrayIndex, value);
+            return true;
+        });
         if (!any)
             ReportRuntimeError("Unable to find any instance for object index '%d'", number);
         return result;
     }
     if (number >= kFirstInstanceId) {
-        CInstance* instance = Instance_FindById(number);
+        KZObjectBase* instance = g_RuntimeHooks.instanceById(number);
         if (instance == nullptr) {
             ReportRuntimeError("Unable to find any instance for object index '%d'", number);
             return false;
         }
-        if (instance->IsGone())
+        if (g_RuntimeHooks.instanceGone(instance))
             return false;
         return Variable_SetOnObject(instance, id, arrayIndex, value);
     }
     if (number >= 0) {
         bool any = false;
-        ForEachObjectInstance(number, true, [&](CInstance* instance) {
+        ForEachObjectInstance(number, true, [&](KZObjectBase* instance) {
             any = true;
             result = Variable_SetOnObject(instance, id, arrayIndex, value);
             return true;
@@ -672,7 +631,7 @@ void Variable_SetOnTargetSlot(const RValue* target, int32_t id, int32_t arrayInd
         Variable_SetOnObject(target->obj, id, arrayIndex, value);
         return;
     }
-    const auto write = [&](CInstance* instance) {
+    const auto write = [&](KZObjectBase* instance) {
         GCOwnerScope owner(instance);
         RValue* slot = KZObjectBase_GetOrAddSlot(instance, id);
         if (slot != nullptr)
@@ -681,17 +640,11 @@ void Variable_SetOnTargetSlot(const RValue* target, int32_t id, int32_t arrayInd
     };
     const int32_t number = RValue_ToInt32(target);
     if (number == kTargetAll) {
-        if (g_CurrentRoom == nullptr)
+        if (!g_RuntimeHooks.hasCurrentRoom())
             return;
-        for (CInstance* instance = g_CurrentRoom->m_Active.m_pFirst; instance != nullptr;) {
-            CInstance* next = instance->m_pNext;
-            if (IsUsable(instance))
-                write(instance);
-            instance = next;
-        }
+        ForEachActiveInstance(write);
     } else if (number >= kFirstInstanceId) {
-        CInstance* instance = Instance_FindById(number);
-        if (instance != nullptr && !instance->IsGone())
+        if (KZObjectBase* instance = LiveInstance(number))
             write(instance);
     } else if (number >= 0) {
         ForEachObjectInstance(number, false, write);

@@ -24,6 +24,8 @@ class CInstance;
 class GCArrayThing;
 
 // Special targets.
+// Instance ids start here; below are object indices and the query targets.
+constexpr int32_t kFirstInstanceId = 100000;
 constexpr int32_t kTargetSelf = -1;
 constexpr int32_t kTargetOther = -2;
 constexpr int32_t kTargetAll = -3;

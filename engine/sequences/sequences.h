@@ -12,3 +12,6 @@ public:
 
 void Sequence_UpdateAll(CRoom* room);
 void Sequence_DeliverBroadcasts();
+// Prepares every loaded sequence for playing; false when one cannot be.
+// Least form: no sequence is loaded yet, so there is nothing to refuse.
+bool Sequence_PrepareAll();

@@ -12,7 +12,7 @@
 #include "engine/runtime/value_text.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/current_builtin.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/vm/script_table.h"
 
 namespace {

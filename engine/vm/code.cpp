@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/runner/command_line.h"
+#include "engine/platform/run_options.h"
 #include "engine/vm/entry_points.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 CCode* g_CodeListHead = nullptr;

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/runner/compiled_game.h"
+#include "engine/vm/compiled_game.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
 

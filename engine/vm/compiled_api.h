@@ -25,8 +25,7 @@
 
 #include <cstdint>
 
-#include "engine/runner/compiled_game.h"
-#include "engine/runtime/instance.h"
+#include "engine/vm/compiled_game.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/slot_names.h"

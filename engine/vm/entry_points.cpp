@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 #include "engine/runtime/containers/open_hash_map.h"
 #include "engine/runtime/conversions.h"
 #include "engine/runtime/gc_owner.h"
@@ -18,7 +18,7 @@
 #include "engine/vm/code.h"
 #include "engine/vm/current_builtin.h"
 #include "engine/vm/extension_functions.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/vm/script_table.h"
 
 namespace {

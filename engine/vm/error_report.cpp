@@ -1,26 +1,19 @@
 #include "engine/vm/error_report.h"
 
-#include "engine/io/input.h"
-#include "engine/runner/command_line.h"
-#include "engine/runner/console.h"
-#include "engine/runner/event_dispatch.h"
-#include "engine/runner/host.h"
-#include "engine/runner/objects.h"
-#include "engine/runner/room_table.h"
-#include "engine/runner/room_transitions.h"
-#include "engine/runner/window.h"
-#include "os/os_window.h"
+#include "engine/platform/console.h"
+#include "engine/platform/run_options.h"
+#include "engine/runtime/runtime_hooks.h"
+#include "engine/vm/current_event.h"
+#include "engine/vm/vm_hooks.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/script_stack.h"
 #include "engine/vm/exceptions.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -32,7 +25,6 @@ constexpr int32_t kEventTypeTimeline = 100000;
 bool g_ErrorsFatal = false;
 bool g_DialogsShown = true;
 bool g_BreakOnError = false;
-bool g_Aborting = false;
 bool g_VariableNamesLoaded = false;
 std::string g_ShaderName;
 bool g_ShaderPixelStage = false;
@@ -55,6 +47,8 @@ bool DialogsOff()
 
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
+const char* ObjectName(int32_t objectIndex) { return g_RuntimeHooks.objectName(objectIndex); }
+
 // Where the error happened, by the current event type.
 std::string ComposeWhere(const char* message, int32_t actionNumber)
 {
@@ -62,13 +56,13 @@ std::string ComposeWhere(const char* message, int32_t actionNumber)
     switch (g_EventType) {
     case kEventTypeRoomCreation:
         std::snprintf(buffer.data(), kReportBytes, "%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "",
-                      OrEmpty(Room_GetName(g_CurrentRoomIndex)), message);
+                      OrEmpty(g_VmHooks.currentRoomName()), message);
         break;
     case kEventTypeShader:
         if (!g_ShaderCompiling) {
             std::snprintf(buffer.data(), kReportBytes, "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", "",
                           actionNumber, Event_GetDescription(g_EventType, g_EventNumber),
-                          OrEmpty(Object_GetName(g_EventObject)), message);
+                          OrEmpty(ObjectName(g_EventObject)), message);
             break;
         }
         std::snprintf(buffer.data(), kReportBytes, "%s%s\n\n\n%s\n",
@@ -84,7 +78,7 @@ std::string ComposeWhere(const char* message, int32_t actionNumber)
     default: {
         const std::string description = Event_GetDescription(g_EventType, g_EventNumber);
         std::snprintf(buffer.data(), kReportBytes, "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", "",
-                      actionNumber, description.c_str(), OrEmpty(Object_GetName(g_EventObject)), message);
+                      actionNumber, description.c_str(), OrEmpty(ObjectName(g_EventObject)), message);
         break;
     }
     }
@@ -97,8 +91,6 @@ bool Error_ErrorsFatal() { return g_ErrorsFatal; }
 void Error_SetDialogsShown(bool shown) { g_DialogsShown = shown; }
 bool Error_DialogsShown() { return g_DialogsShown; }
 void Error_SetBreakOnError(bool on) { g_BreakOnError = on; }
-bool Error_IsAborting() { return g_Aborting; }
-void Error_ResetAborting() { g_Aborting = false; }
 void Error_SetVariableNamesLoaded(bool loaded) { g_VariableNamesLoaded = loaded; }
 bool Error_VariableNamesLoaded() { return g_VariableNamesLoaded; }
 void Error_SetCurrentShader(const char* name, bool pixelStage)
@@ -152,10 +144,18 @@ void Code_ReportFatalError(const char* message, bool fatal, bool noThrow)
     Error_Report(report.c_str(), fatal);
 }
 
+bool Error_RaiseFromRuntime(const char* message)
+{
+    if (!g_VariableNamesLoaded)
+        return false;
+    Code_ReportFatalError(message, true, false);
+    return true;
+}
+
 void Error_Report(const char* text, bool fatal)
 {
     text = OrEmpty(text);
-    if (g_Aborting)
+    if (Error_IsAborting())
         return;
     fatal = fatal || g_ErrorsFatal;
     if (!Headless() && !DialogsOff()) {
@@ -163,15 +163,14 @@ void Error_Report(const char* text, bool fatal)
         if (!fatal && abort)
             fatal = true;
     }
-    IO_Clear();
+    g_VmHooks.clearInput();
     Error_SetLastText(text);
     if (!Error_IsCatching())
         RunnerConsole->Output("ERROR!!! :: %s\n", text);
     Error_SetHappened(true);
     if (fatal) {
-        g_Aborting = true;
-        g_PendingRoom = kPendingRoomEndNow;
-        Win32_PostQuit();
+        Error_SetAborting();
+        g_VmHooks.endGameNow();
     }
 }
 
@@ -217,39 +216,12 @@ bool ErrorDialog_Run(ErrorDialogRecord* record)
         std::raise(SIGTRAP);
     if (g_DialogHook != nullptr)
         return g_DialogHook(*record);
-    // No display (a headless run or the test driver): the text goes to
+    if (g_VmHooks.showErrorDialog != nullptr)
+        return g_VmHooks.showErrorDialog(*record);
+    // No window system (a headless run or the test driver): the text goes to
     // standard error and nobody waits for a choice.
-    if (OS_Video_IsHeadless()) {
-        std::fprintf(stderr, "Code Error: %s\n", OrEmpty(record->text));
-        return !record->ignoreOffered;
-    }
-    for (int pass = 0; pass < 2; ++pass) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        Win32_PumpMessages();
-    }
-    static const char* const kWithIgnore[] = {"Abort", "Ignore", "Copy", "Clear"};
-    static const char* const kWithoutIgnore[] = {"Abort", "Copy", "Clear"};
-    // Copy and Clear show the box again, as the dialog stays open for them.
-    std::string text = OrEmpty(record->text);
-    bool cleared = false;
-    for (;;) {
-        const char* const* buttons = record->ignoreOffered ? kWithIgnore : kWithoutIgnore;
-        const int count = record->ignoreOffered ? 4 : 3;
-        const int pressed = OS_ShowMessageBoxButtons("Code Error", text.c_str(), buttons, count);
-        if (pressed < 0)
-            return !record->ignoreOffered;
-        const std::string choice = buttons[pressed];
-        if (choice == "Abort")
-            return true;
-        if (choice == "Ignore")
-            return false;
-        if (choice == "Copy" && !cleared)
-            OS_SetClipboardText(text.c_str());
-        else if (choice == "Clear") {
-            cleared = true;
-            text = " ";
-        }
-    }
+    std::fprintf(stderr, "Code Error: %s\n", OrEmpty(record->text));
+    return !record->ignoreOffered;
 }
 
 const char* Key_GetName(int32_t key)
@@ -371,7 +343,7 @@ const char* Event_GetDescription(int32_t type, int32_t number)
     case 1: std::snprintf(text, sizeof text, "Destroy Event"); break;
     case 2: std::snprintf(text, sizeof text, "Alarm Event for alarm %d", number); break;
     case 3: std::snprintf(text, sizeof text, " Step Event%d", number); break;
-    case 4: std::snprintf(text, sizeof text, " Step Event%s", OrEmpty(Object_GetName(number))); break;
+    case 4: std::snprintf(text, sizeof text, " Step Event%s", OrEmpty(ObjectName(number))); break;
     case 5: {
         const std::string key = Key_GetName(number);
         std::snprintf(text, sizeof text, "Keyboard Event for %s Key", key.c_str());

@@ -17,6 +17,10 @@
 // noThrow clear) or delivers it with Error_Report.
 void Code_ReportFatalError(const char* message, bool fatal, bool noThrow);
 // The delivery tail for a text composed elsewhere.
+// The runtime's raise hook: once the game's variable names are loaded a
+// run-time error is thrown as a KZVSLException (Code_ReportFatalError);
+// false before that.
+bool Error_RaiseFromRuntime(const char* message);
 void Error_Report(const char* text, bool fatal);
 
 // The dialog record: the text to show and whether "Ignore" is offered.
@@ -41,7 +45,6 @@ bool Error_ErrorsFatal();
 void Error_SetDialogsShown(bool shown);
 bool Error_DialogsShown();
 void Error_SetBreakOnError(bool on);
-bool Error_IsAborting();
 // The variable-name table of the loaded game: once set, reports are thrown.
 void Error_SetVariableNamesLoaded(bool loaded);
 bool Error_VariableNamesLoaded();

@@ -3,7 +3,6 @@
 #include "engine/runtime/arrays.h"
 #include "engine/runtime/conversions.h"
 #include "engine/runtime/gc_owner.h"
-#include "engine/runtime/instance.h"
 #include "engine/runtime/global_object.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
@@ -14,7 +13,7 @@
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/entry_points.h"
 #include "engine/vm/error_report.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/vm/script_table.h"
 
 #include <cstdio>

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/runner/console.h"
-#include "engine/runner/objects.h"
+#include "engine/platform/console.h"
+#include "engine/vm/vm_hooks.h"
 #include "engine/runtime/array_owner.h"
 #include "engine/runtime/arrays.h"
 #include "engine/runtime/conversions.h"
@@ -21,7 +21,7 @@
 #include "engine/vm/code.h"
 #include "engine/vm/entry_points.h"
 #include "engine/vm/exceptions.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/vm/script_table.h"
 
 namespace {
@@ -280,7 +280,7 @@ void F_InstanceOf(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* 
 
 void F_GetInstance(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
-    SetObject(result, argc > 0 ? InstanceIterator_First(self, other, KZGI32(args, 0)) : nullptr);
+    SetObject(result, argc > 0 ? g_VmHooks.firstInstanceOfTarget(self, other, KZGI32(args, 0)) : nullptr);
 }
 
 // An odd count leaves the last name without a value: that member becomes
@@ -394,13 +394,6 @@ const char* InternalBuiltins_TypeName(const RValue* value)
     default:
         return "[[unknown]]";
     }
-}
-
-KZObjectBase* InstanceIterator_First(CInstance* self, CInstance* other, int32_t id)
-{
-    InstanceIterator iterator;
-    iterator.Begin(id, self, other, false);
-    return iterator.CurrentObject();
 }
 
 void InternalBuiltins_Register()

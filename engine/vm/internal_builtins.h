@@ -22,7 +22,6 @@ struct RValue;
 void InternalBuiltins_Register();
 
 // The first instance that id names for self and other, or null.
-KZObjectBase* InstanceIterator_First(CInstance* self, CInstance* other, int32_t id);
 
 // The type name "@@typeof@@" gives for value ("number", "string", ...).
 const char* InternalBuiltins_TypeName(const RValue* value);

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/runner/console.h"
-#include "engine/runner/room_transitions.h"
+#include "engine/platform/console.h"
+#include "engine/vm/vm_hooks.h"
 #include "engine/runtime/containers/open_hash_map.h"
 #include "engine/runtime/global_object.h"
 #include "engine/runtime/object_prototypes.h"
@@ -12,7 +12,7 @@
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/code.h"
 #include "engine/vm/entry_points.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 namespace {
 constexpr uint32_t kConstructorBit = 0x80000000u;
@@ -192,7 +192,7 @@ bool Script_Prepare()
     g_GlobalScriptCode.reserve(g_GlobalScriptCodes.size());
     auto* global = reinterpret_cast<CInstance*>(g_GlobalObject);
     for (const int32_t codeIndex : g_GlobalScriptCodes) {
-        if (g_PendingRoom == kPendingRoomEndGame)
+        if (g_VmHooks.gameEnding())
             break;
         g_GlobalScriptCode.push_back(std::make_unique<CCode>(codeIndex, 0));
         Code_RunAndReport(global, global, g_GlobalScriptCode.back().get(), nullptr, 0);

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/runner/compiled_game.h"
+#include "engine/vm/compiled_game.h"
 #include "engine/runtime/object_base.h"
 
 class CCode;

@@ -1,5 +1,6 @@
 #include "tests/support/game_files.h"
 
+#include "tools/datafile/data_file_writer.h"
 #include "tools/datafile/form_writer.h"
 
 #include <fstream>
@@ -7,9 +8,13 @@
 
 void WriteEmptyGame(const std::string& path)
 {
-    FormWriter writer;
-    writer.AddChunk("GEN8", std::vector<uint8_t>(64, 0));
-    if (!writer.WriteFile(path))
+    // The least game that runs: a header and one empty room to enter.
+    GameDescription game;
+    RoomEntry room;
+    room.name = "room_empty";
+    game.rooms.emplace_back(room);
+    game.general.roomOrder = {0};
+    if (!DataFile_WriteFile(path, DataFile_Write(game, 17)))
         throw std::runtime_error("cannot write " + path);
 }
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "engine/corelib/math_methods.h"
-#include "engine/runner/objects.h"
+#include "engine/world/objects.h"
 #include "engine/runtime/arrays.h"
 #include "engine/runtime/builtin_variables.h"
-#include "engine/runtime/instance.h"
+#include "engine/world/instance.h"
 #include "engine/runtime/object_prototypes.h"
 #include "engine/runtime/ref_types.h"
 #include "engine/sprites/sprite_table.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/corelib/array_access.h"
 #include "tests/engine/corelib/corelib_fixture.h"
 

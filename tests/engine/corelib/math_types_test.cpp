@@ -14,15 +14,15 @@
 
 #include "engine/corelib/math_types.h"
 #include "engine/ds/ds_tables.h"
-#include "engine/runner/objects.h"
-#include "engine/runner/debug_value_refs.h"
+#include "engine/world/objects.h"
+#include "engine/world/debug_value_refs.h"
 #include "engine/runtime/arrays.h"
 #include "engine/runtime/builtin_variables.h"
-#include "engine/runtime/instance.h"
+#include "engine/world/instance.h"
 #include "engine/runtime/object_prototypes.h"
 #include "engine/runtime/ref_types.h"
 #include "engine/sprites/sprite_table.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tests/engine/corelib/corelib_fixture.h"
 
 namespace {

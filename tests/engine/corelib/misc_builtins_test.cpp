@@ -8,8 +8,8 @@
 
 #include "engine/corelib/misc_builtins.h"
 #include "engine/corelib/misc_support.h"
-#include "engine/runner/console.h"
-#include "engine/runner/frame_clock.h"
+#include "engine/platform/console.h"
+#include "engine/platform/frame_clock.h"
 #include "engine/runtime/gc.h"
 #include "engine/runtime/script_stack.h"
 #include "engine/runtime/slot_names.h"

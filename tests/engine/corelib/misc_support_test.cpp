@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/corelib/misc_support.h"
-#include "engine/runner/console.h"
-#include "engine/runner/game_header.h"
+#include "engine/platform/console.h"
+#include "engine/datafile/game_header.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/strings.h"
 

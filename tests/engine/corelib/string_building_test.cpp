@@ -12,7 +12,7 @@
 #include "engine/runtime/method_call.h"
 #include "engine/vm/entry_points.h"
 #include "engine/vm/exceptions.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tests/engine/corelib/corelib_fixture.h"
 
 namespace {

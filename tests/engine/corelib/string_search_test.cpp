@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/corelib/string_search.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tests/engine/corelib/corelib_fixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/corelib/value_clone.h"
-#include "engine/runner/console.h"
-#include "engine/runtime/instance.h"
+#include "engine/platform/console.h"
+#include "engine/world/instance.h"
 #include "engine/runtime/method_call.h"
 #include "engine/runtime/object_prototypes.h"
 #include "engine/vm/entry_points.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/corelib/variable_builtins.h"
-#include "engine/runner/objects.h"
+#include "engine/world/objects.h"
 #include "engine/runner/step.h"
 #include "engine/runtime/builtin_variables.h"
-#include "engine/runtime/instance.h"
+#include "engine/world/instance.h"
 #include "engine/runtime/object_prototypes.h"
 #include "engine/runtime/value_text.h"
 #include "engine/vm/entry_points.h"

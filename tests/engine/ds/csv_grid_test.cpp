@@ -9,8 +9,9 @@
 
 #include "engine/ds/csv_grid.h"
 #include "engine/ds/ds_grid.h"
-#include "engine/runner/game_header.h"
+#include "engine/datafile/game_header.h"
 #include "engine/runner/host.h"
+#include "engine/platform/host_state.h"
 #include "tests/engine/ds/ds_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -33,7 +34,7 @@ protected:
         GameFilePath = game + "data.win";
         Host_ResetCachedPaths();
         GameHeader_Reset();
-        g_GameHeader.name = "CsvGame";
+        Host_SetGameIdentity("CsvGame", false);
         area = Win32_GetSavePrePend();
         std::filesystem::create_directories(area);
     }

@@ -16,7 +16,7 @@
 #include "engine/runtime/random.h"
 #include "engine/runtime/strings.h"
 #include "engine/runtime/value_compare.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tests/engine/runtime/gc_fixture.h"
 
 class DsTest : public CollectorTest {

@@ -6,12 +6,12 @@
 
 #include "engine/ds/ds_grid.h"
 #include "engine/ds/ds_proxy.h"
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/random.h"
 #include "engine/runtime/strings.h"
 #include "engine/runtime/value_compare.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tests/engine/runtime/gc_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/runtime/gc_array_thing.h"
 #include "engine/runtime/strings.h"
 #include "engine/runtime/value_compare.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tests/engine/runtime/gc_fixture.h"
 
 namespace {

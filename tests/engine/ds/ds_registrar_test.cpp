@@ -7,7 +7,7 @@
 
 #include "engine/ds/ds_entries.h"
 #include "engine/ds/ds_grid.h"
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 #include "engine/runtime/ref_types.h"
 #include "tests/engine/ds/ds_fixture.h"
 #include "tests/support/expected_builtins.h"

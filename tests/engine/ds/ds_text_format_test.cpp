@@ -12,7 +12,7 @@
 #include "engine/ds/ds_stack_queue.h"
 #include "engine/ds/ds_text_format.h"
 #include "engine/io/byte_stream.h"
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 #include "engine/runtime/memory_manager.h"
 #include "tests/engine/ds/ds_fixture.h"
 

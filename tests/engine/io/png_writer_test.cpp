@@ -3,8 +3,9 @@
 // would climb out of the area are refused.
 #include "engine/io/png_writer.h"
 #include "engine/io/save_paths.h"
-#include "engine/runner/game_header.h"
+#include "engine/datafile/game_header.h"
 #include "engine/runner/host.h"
+#include "engine/platform/host_state.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ protected:
         setenv("XDG_DATA_HOME", (home.Path() + "/data").c_str(), 1);
         Host_ResetCachedPaths();
         GameHeader_Reset();
-        g_GameHeader.name = "PngGame";
+        Host_SetGameIdentity("PngGame", false);
         area = Win32_GetSavePrePend();
         ASSERT_EQ(area, home.Path() + "/data/PngGame/");
     }

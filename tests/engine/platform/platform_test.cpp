@@ -1,7 +1,7 @@
 #include "engine/platform/bits.h"
-#include "engine/platform/environment.h"
+#include "engine/runtime/environment.h"
 #include "engine/platform/hashing.h"
-#include "engine/platform/path_utils.h"
+#include "engine/runtime/path_utils.h"
 #include "engine/platform/thread.h"
 #include "engine/runtime/memory_manager.h"
 

@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
-#include "engine/runner/collision_events.h"
-#include "engine/runner/collision_tree.h"
-#include "engine/runner/instance_commands.h"
-#include "engine/runtime/instance_geometry.h"
+#include "engine/world/collision_events.h"
+#include "engine/world/collision_tree.h"
+#include "engine/world/instance_commands.h"
+#include "engine/world/instance_geometry.h"
 #include "tests/engine/runner/event_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 
 #include <gtest/gtest.h>
 

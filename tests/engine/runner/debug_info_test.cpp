@@ -1,4 +1,4 @@
-#include "engine/runner/debug_info.h"
+#include "engine/datafile/debug_info.h"
 #include "tests/support/temp_folder.h"
 #include "tools/datafile/form_writer.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/runner/debug_value_refs.h"
+#include "engine/world/debug_value_refs.h"
 #include "engine/runtime/arrays.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/slot_names.h"

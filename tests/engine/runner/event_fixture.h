@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/runner/event_dispatch.h"
-#include "engine/runner/event_phases.h"
-#include "engine/runner/object_event_lists.h"
-#include "engine/runner/objects.h"
-#include "engine/runner/room.h"
-#include "engine/runner/room_transitions.h"
+#include "engine/world/event_dispatch.h"
+#include "engine/world/event_phases.h"
+#include "engine/world/object_event_lists.h"
+#include "engine/world/objects.h"
+#include "engine/world/room.h"
+#include "engine/world/room_transitions.h"
 #include "engine/runner/step.h"
 #include "engine/runtime/builtin_variables.h"
-#include "engine/runtime/instance.h"
+#include "engine/world/instance.h"
 #include "engine/sprites/sprite_table.h"
 #include "tests/engine/vm/vm_fixture.h"
 

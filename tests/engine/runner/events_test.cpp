@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/runtime/rvalue.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tests/engine/runner/event_fixture.h"
 
 namespace {

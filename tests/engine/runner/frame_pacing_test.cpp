@@ -1,10 +1,10 @@
 #include "engine/platform/timing.h"
 #include "engine/render/graphics.h"
 #include "engine/runner/debug_markers.h"
-#include "engine/runner/frame_clock.h"
+#include "engine/platform/frame_clock.h"
 #include "engine/runner/frame_loop.h"
 #include "engine/runner/host.h"
-#include "engine/runner/room_transitions.h"
+#include "engine/world/room_transitions.h"
 #include "tests/engine/runner/fake_clock.h"
 
 #include <gtest/gtest.h>

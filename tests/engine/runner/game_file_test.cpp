@@ -1,9 +1,11 @@
-#include "engine/runner/compiled_game.h"
-#include "engine/runner/console.h"
-#include "engine/runner/frame_clock.h"
-#include "engine/runner/game_file.h"
-#include "engine/runner/game_header.h"
+#include "engine/vm/compiled_game.h"
+#include "engine/platform/console.h"
+#include "engine/platform/frame_clock.h"
+#include "engine/datafile/game_file.h"
+#include "engine/datafile/game_header.h"
 #include "engine/runtime/gc.h"
+#include "engine/runner/builtin_families.h"
+#include "engine/runner/game_start.h"
 #include "tools/datafile/form_writer.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +67,7 @@ protected:
     static bool PreScan(std::string* printed)
     {
         testing::internal::CaptureStdout();
-        const bool ok = Code_Load();
+        const bool ok = Code_Load(InitVSLFunctions);
         *printed = testing::internal::GetCapturedStdout();
         return ok;
     }
@@ -166,7 +168,7 @@ TEST_F(GameFileTest, KeptListsAndUnknownChunks)
     // Code lists name entries of the compiled code table.
     CompiledCodeEntry table[10] = {};
     for (CompiledCodeEntry& entry : table)
-        entry.name = "vsl_Object_test";
+        entry.name = "vsl_GlobalScript_test";
     CompiledGameInfo game;
     game.codeCount = 10;
     game.codeTable = table;
@@ -201,23 +203,34 @@ TEST_F(GameFileTest, BadCodeListsFailTheLoad)
     struct Case {
         const char* tag;
         std::vector<uint32_t> words;
+        int32_t compiledEntries;  // of the table below
         const char* message;
     };
     const Case cases[] = {
-        {"VNEN", {50}, "count 50 runs past the chunk in chunk \"VNEN\" at offset 16"},
-        {"GLOB", {1, 0}, "code index 0 lies outside the compiled code table of 0 entries in chunk \"GLOB\" at offset 20"},
-        {"VNEN", {1, 0xFFFFFFFFu}, "code index -1 lies outside the compiled code table"},
+        {"VNEN", {50}, 0, "count 50 runs past the chunk in chunk \"VNEN\" at offset 16"},
+        {"GLOB", {1, 0}, 0, "code index 0 lies outside the compiled code table of 0 entries in chunk \"GLOB\" at offset 20"},
+        {"VNEN", {1, 0xFFFFFFFFu}, 0, "code index -1 lies outside the compiled code table"},
+        // An object's event run as a global script would be called with the
+        // wrong arguments.
+        {"GLOB", {1, 1}, 2, "code index 1 names \"vsl_Object_obj_Step_0\", an event where a script is needed in chunk \"GLOB\" at offset 20"},
+        {"VNEN", {1, 1}, 2, "an object's event where game-end or creation code is needed in chunk \"VNEN\""},
     };
+    CompiledCodeEntry table[2] = {{"vsl_GlobalScript_a", nullptr, nullptr}, {"vsl_Object_obj_Step_0", nullptr, nullptr}};
     for (const Case& c : cases) {
         SetUp();
         std::vector<uint8_t> payload;
         for (uint32_t word : c.words)
             Form_PutU32(payload, word);
+        CompiledGameInfo game;
+        game.codeCount = c.compiledEntries;
+        game.codeTable = table;
+        g_CompiledGame = &game;
         FormWriter writer;
         writer.AddChunk(c.tag, payload);
         Load(writer);
         testing::internal::CaptureStdout();
         EXPECT_FALSE(LoadGameData()) << c.message;
+        g_CompiledGame = nullptr;
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
         TearDown();

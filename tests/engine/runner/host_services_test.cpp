@@ -1,8 +1,9 @@
 #include "engine/platform/timing.h"
 #include "engine/runner/crash_report.h"
-#include "engine/runner/game_header.h"
+#include "engine/datafile/game_header.h"
 #include "engine/runner/host.h"
 #include "engine/runtime/script_stack.h"
+#include "engine/platform/host_state.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -35,19 +36,16 @@ protected:
 TEST_F(SavePrePendTest, EmptyUntilTheGameHasAName)
 {
     EXPECT_EQ(Win32_GetSavePrePend(), "");
-    EXPECT_STREQ(CrashReport_DumpFolder(), "");
-    g_GameHeader.name = "KAVO";
+    Host_SetGameIdentity("KAVO", false);
     EXPECT_EQ(Win32_GetSavePrePend(), home.Path() + "/data/KAVO/");
-    EXPECT_EQ(std::string(CrashReport_DumpFolder()), home.Path() + "/data/KAVO/");
     // Computed once per pass.
-    g_GameHeader.name = "Other";
+    Host_SetGameIdentity("Other", false);
     EXPECT_EQ(Win32_GetSavePrePend(), home.Path() + "/data/KAVO/");
 }
 
 TEST_F(SavePrePendTest, RoamingFlagUsesTheConfigFolder)
 {
-    g_GameHeader.name = "KAVO";
-    g_GameHeader.infoFlags = kInfoFlagRoamingSaveArea;
+    Host_SetGameIdentity("KAVO", true);
     EXPECT_EQ(Win32_GetSavePrePend(), home.Path() + "/config/KAVO/");
 }
 

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/runner/collision_tree.h"
-#include "engine/runner/instance_commands.h"
+#include "engine/world/collision_tree.h"
+#include "engine/world/instance_commands.h"
 #include "engine/runtime/object_kinds.h"
 #include "engine/runtime/object_prototypes.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/vm/entry_points.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tests/engine/runner/event_fixture.h"
 
 namespace {

@@ -4,17 +4,19 @@
 // which must fail with a message naming the chunk and offset and a non-zero
 // exit, never a crash or a hang.
 #include "engine/audio/audio.h"
-#include "engine/runner/code_load.h"
-#include "engine/runner/compiled_game.h"
-#include "engine/runner/frame_clock.h"
-#include "engine/runner/game_file.h"
-#include "engine/runner/game_header.h"
+#include "engine/datafile/code_load.h"
+#include "engine/vm/compiled_game.h"
+#include "engine/platform/frame_clock.h"
+#include "engine/datafile/game_file.h"
+#include "engine/datafile/game_header.h"
 #include "engine/runner/host.h"
-#include "engine/runner/objects.h"
+#include "engine/world/objects.h"
 #include "engine/runtime/gc.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/code.h"
 #include "engine/vm/script_table.h"
+#include "engine/runner/builtin_families.h"
+#include "engine/runner/game_start.h"
 #include "tests/engine/runner/loader_probe.h"
 #include "tests/support/temp_folder.h"
 #include "tools/datafile/data_file_writer.h"
@@ -127,6 +129,11 @@ GameDescription Describe(int version)
     game.functions.entries.push_back(FunctionEntry{"vsl_Script_add_money", 0, 0});
     if (version >= 15)
         game.functions.codeLocals.push_back(CodeLocalsDescription{"vsl_Script_add_money", {"amount"}});
+    // A game needs a room to run in.
+    RoomEntry room;
+    room.name = "room_loader";
+    game.rooms.emplace_back(room);
+    game.general.roomOrder = {0};
     return game;
 }
 
@@ -220,7 +227,7 @@ protected:
     bool LoadAndPrepare(std::string* printed)
     {
         testing::internal::CaptureStdout();
-        const bool ok = Code_Load() && LoadGameData() && PrepareGame();
+        const bool ok = Code_Load(InitVSLFunctions) && LoadGameData() && PrepareGame();
         *printed = testing::internal::GetCapturedStdout();
         return ok;
     }

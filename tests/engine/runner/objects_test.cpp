@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/runner/data_block.h"
-#include "engine/runner/game_file.h"
-#include "engine/runner/game_header.h"
-#include "engine/runner/objects.h"
-#include "engine/runner/objects_load.h"
-#include "engine/runner/room.h"
+#include "engine/datafile/data_block.h"
+#include "engine/datafile/game_file.h"
+#include "engine/datafile/game_header.h"
+#include "engine/world/objects.h"
+#include "engine/world/objects_load.h"
+#include "engine/world/room.h"
 #include "engine/runner/step.h"
 #include "engine/runtime/builtin_variables.h"
-#include "engine/runtime/instance.h"
+#include "engine/world/instance.h"
 #include "engine/runtime/slot_names.h"
 #include "engine/runtime/variables.h"
 #include "engine/vm/code.h"
-#include "engine/vm/with_scope.h"
+#include "engine/world/with_scope.h"
 #include "tests/engine/vm/vm_fixture.h"
 #include "tests/engine/runner/objects_test_data.h"
 

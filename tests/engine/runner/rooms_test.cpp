@@ -4,24 +4,26 @@
 // restarting, walking off the end of the room order, ending the game, and
 // broken room data that must fail with the chunk and offset.
 #include "engine/audio/audio.h"
-#include "engine/runner/collision_tree.h"
-#include "engine/runner/compiled_game.h"
-#include "engine/runner/event_dispatch.h"
-#include "engine/runner/frame_clock.h"
-#include "engine/runner/game_file.h"
-#include "engine/runner/game_header.h"
+#include "engine/world/collision_tree.h"
+#include "engine/vm/compiled_game.h"
+#include "engine/world/event_dispatch.h"
+#include "engine/platform/frame_clock.h"
+#include "engine/datafile/game_file.h"
+#include "engine/datafile/game_header.h"
 #include "engine/runner/host.h"
-#include "engine/runner/objects.h"
-#include "engine/runner/room.h"
-#include "engine/runner/room_navigation.h"
-#include "engine/runner/room_table.h"
-#include "engine/runner/room_transitions.h"
+#include "engine/world/objects.h"
+#include "engine/world/room.h"
+#include "engine/world/room_navigation.h"
+#include "engine/world/room_table.h"
+#include "engine/world/room_transitions.h"
 #include "engine/runtime/gc.h"
-#include "engine/runtime/instance.h"
+#include "engine/world/instance.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/code.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/vm/script_table.h"
+#include "engine/runner/builtin_families.h"
+#include "engine/runner/game_start.h"
 #include "tests/engine/runner/loader_probe.h"
 #include "tools/datafile/data_file_writer.h"
 
@@ -246,7 +248,7 @@ protected:
     {
         g_GameData.bytes = bytes;
         testing::internal::CaptureStdout();
-        const bool ok = Code_Load() && LoadGameData() && PrepareGame();
+        const bool ok = Code_Load(InitVSLFunctions) && LoadGameData() && PrepareGame();
         *printed = testing::internal::GetCapturedStdout();
         return ok;
     }

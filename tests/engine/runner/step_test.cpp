@@ -1,12 +1,12 @@
-#include "engine/runner/game_header.h"
-#include "engine/runner/room_transitions.h"
+#include "engine/datafile/game_header.h"
+#include "engine/world/room_transitions.h"
 #include "engine/runner/step.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/runtime/instance_geometry.h"
+#include "engine/world/instance_geometry.h"
 #include "tests/engine/runner/event_fixture.h"
 
 #include <algorithm>

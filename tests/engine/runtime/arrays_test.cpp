@@ -5,7 +5,7 @@
 #include "engine/runtime/gc_owner.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/strings.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // zero byte, buffers too small, and decoding that stops at the first
 // character outside the alphabet.
 #include "engine/runtime/base64.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 #include <gtest/gtest.h>
 

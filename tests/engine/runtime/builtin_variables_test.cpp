@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/runner/frame_clock.h"
-#include "engine/runner/room.h"
+#include "engine/platform/frame_clock.h"
+#include "engine/world/room.h"
 #include "engine/runner/startup.h"
 #include "engine/runtime/builtin_variables.h"
 #include "engine/runtime/strings.h"

@@ -13,7 +13,7 @@
 #include "engine/runtime/text_buffer.h"
 #include "engine/runtime/value_save.h"
 #include "engine/runtime/value_text.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/runtime/gc_owner.h"
 #include "tests/engine/runtime/gc_fixture.h"
 

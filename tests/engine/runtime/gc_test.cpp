@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "engine/runtime/arrays.h"
@@ -336,9 +337,26 @@ TEST_F(CollectorThreaded, StopAndRestartTheThread)
     EXPECT_FALSE(GC_ThreadRunning());
     GC_StartThread();
     EXPECT_TRUE(GC_ThreadRunning());
-    NewStruct();
+    // The restarted thread takes the next sweep: of the structs made here,
+    // only those the global object holds stay counted.
+    Collect(4);
+    const int32_t before = GC_LiveObjectCount();
+    const char* const held[] = {"a", "b", "c"};
+    constexpr int32_t kMade = 10;
+    for (int32_t i = 0; i < kMade; ++i) {
+        KZObjectBase* object = NewStruct();
+        if (i < static_cast<int32_t>(std::size(held)))
+            Store(g_GlobalObject, held[i], object);
+    }
+    EXPECT_EQ(GC_LiveObjectCount(), before + kMade);
+    const int32_t batches = GCThread_BatchesDone();
     Collect(0);
-    EXPECT_EQ(GC_LiveObjectCount(), g_GCObjectTable.count);
+    EXPECT_EQ(GCThread_BatchesDone(), batches + 1);
+    EXPECT_EQ(GC_LiveObjectCount(), before + static_cast<int32_t>(std::size(held)));
+    for (const char* name : held)
+        Store(g_GlobalObject, name, nullptr);
+    Collect(4);
+    EXPECT_EQ(GC_LiveObjectCount(), before);
 }
 
 }  // namespace

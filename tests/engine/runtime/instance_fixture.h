@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/runner/objects.h"
-#include "engine/runner/room.h"
+#include "engine/world/objects.h"
+#include "engine/world/room.h"
 #include "engine/runner/step.h"
 #include "engine/runtime/builtin_variables.h"
-#include "engine/runtime/instance.h"
+#include "engine/world/instance.h"
 #include "engine/sprites/sprite_table.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tests/engine/runtime/gc_fixture.h"
 
 class InstanceTest : public CollectorTest {

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "engine/runtime/instance_geometry.h"
+#include "engine/world/instance_geometry.h"
 #include "engine/runtime/slot_names.h"
 #include "tests/engine/runtime/instance_fixture.h"
 

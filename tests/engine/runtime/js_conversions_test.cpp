@@ -8,7 +8,7 @@
 #include "engine/runtime/method_call.h"
 #include "engine/runtime/object_prototypes.h"
 #include "engine/runtime/strings.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tests/engine/runtime/gc_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "engine/runtime/memory_manager.h"
 
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 #include "engine/runtime/bucket.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 #include <gtest/gtest.h>
 #include <sanitizer/asan_interface.h>

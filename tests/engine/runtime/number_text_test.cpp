@@ -2,7 +2,7 @@
 // digit counts, small buffers, the string readers with their failure
 // reports, and the character tests.
 #include "engine/runtime/number_text.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 
 #include <gtest/gtest.h>
 

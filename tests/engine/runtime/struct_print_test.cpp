@@ -10,7 +10,7 @@
 #include "engine/runtime/strings.h"
 #include "engine/runtime/struct_print.h"
 #include "engine/runtime/value_text.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tests/engine/runtime/gc_fixture.h"
 
 #include <json-c/json.h>

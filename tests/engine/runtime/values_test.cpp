@@ -6,7 +6,11 @@
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/strings.h"
 #include "engine/runtime/value_text.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
+#include "engine/runtime/gc_validate.h"
+#include "engine/runtime/method_call.h"
+#include "engine/vm/entry_points.h"
+#include "gc_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -416,6 +420,76 @@ TEST_F(ValueTest, ArgumentBlockCopiesAndPadsThenReleases)
     EXPECT_EQ(none.count, 0);
     ArgumentBlock_Free(&none);
     RValue_Release(&given[0]);
+}
+
+// Method values: the object belongs to the collector, and its maker to the
+// layer that knows the scripts, installed here as start-up installs it.
+class MethodValueTest : public CollectorTest {
+protected:
+    void SetUp() override
+    {
+        CollectorTest::SetUp();
+        RValue_SetMethodMaker(&RValue_MakeMethod);
+    }
+    void TearDown() override
+    {
+        RValue_SetMethodMaker(nullptr);
+        CollectorTest::TearDown();
+    }
+
+    static KZObjectBase* s_ranOn;
+    static RValue* RecordSelf(CInstance* self, CInstance*, RValue* result, int32_t, RValue**)
+    {
+        s_ranOn = reinterpret_cast<KZObjectBase*>(self);
+        return result;
+    }
+};
+KZObjectBase* MethodValueTest::s_ranOn = nullptr;
+
+TEST_F(MethodValueTest, InitMethodMakesAMethodThatRunsOnItsBoundSelfOrTheCaller)
+{
+    KZObjectBase* caller = NewStruct();
+    KZObjectBase* bound = NewStruct();
+    Store(g_GlobalObject, "caller", caller);
+    Store(g_GlobalObject, "bound", bound);
+    struct Case {
+        const char* name;
+        KZObjectBase* boundSelf;
+        KZObjectBase* runsOn;
+    };
+    for (const Case& c : {Case{"unbound", nullptr, caller}, Case{"bound", bound, bound}}) {
+        RValue method;
+        method.flags = 0x1234;
+        RValue_InitMethod(&method, &RecordSelf, c.boundSelf);
+        ASSERT_EQ(RValue_GetKind(&method), VALUE_OBJECT) << c.name;
+        EXPECT_TRUE(method.obj->IsFunction()) << c.name;
+        EXPECT_EQ(method.flags, 0x1234u) << c.name << ": a constructor leaves the flags word";
+
+        s_ranOn = nullptr;
+        RValue result;
+        RValue_InitUnset(&result);
+        EXPECT_EQ(Method_CallValue(caller, caller, &result, &method, 0, nullptr), kMethodCallDone) << c.name;
+        EXPECT_EQ(s_ranOn, c.runsOn) << c.name;
+    }
+}
+
+TEST_F(MethodValueTest, AMethodValueKeepsItsBoundSelfAlive)
+{
+    KZObjectBase* bound = NewStruct();
+    CWeakRef* watch = Watch(bound);
+    RValue method;
+    method.flags = 0;
+    RValue_InitMethod(&method, &RecordSelf, bound);
+    KZObjectBase_AddValue(g_GlobalObject, "method", &method, 0);
+    for (int32_t depth : {0, 4, 4})
+        Collect(depth);
+    EXPECT_NE(watch->m_target, nullptr);
+    std::string report;
+    EXPECT_TRUE(GC_Validate(&report)) << report;
+
+    Store(g_GlobalObject, "method", nullptr);
+    Collect(4);
+    EXPECT_EQ(watch->m_target, nullptr);
 }
 
 } // namespace

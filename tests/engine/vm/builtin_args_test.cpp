@@ -10,7 +10,7 @@
 #include "engine/vm/builtin_args.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/current_builtin.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/runtime/gc_owner.h"
 #include "tests/engine/runtime/gc_fixture.h"
 

@@ -3,9 +3,10 @@
 #include <set>
 #include <string>
 
-#include "engine/runner/game_file.h"
+#include "engine/datafile/game_file.h"
 #include "engine/runtime/strings.h"
 #include "engine/vm/current_builtin.h"
+#include "engine/runner/builtin_families.h"
 #include "tests/engine/vm/vm_fixture.h"
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "engine/runner/objects.h"
+#include "engine/world/objects.h"
 #include "engine/runtime/compiled_frame.h"
-#include "engine/runtime/instance.h"
+#include "engine/world/instance.h"
 #include "engine/vm/compiled_api.h"
-#include "engine/vm/with_scope.h"
+#include "engine/world/with_scope.h"
 #include "tests/engine/vm/vm_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/runner/console.h"
+#include "engine/platform/console.h"
 #include "engine/runtime/object_kinds.h"
 #include "engine/runtime/object_prototypes.h"
 #include "engine/runtime/ref_types.h"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "engine/runner/command_line.h"
-#include "engine/runner/room_table.h"
-#include "engine/runner/room_transitions.h"
+#include "engine/world/room_table.h"
+#include "engine/world/room_transitions.h"
 #include "engine/vm/error_report.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tests/engine/runner/event_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/runtime/strings.h"
 #include "engine/vm/error_report.h"
 #include "engine/vm/exceptions.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "tests/engine/runner/event_fixture.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/runner/compiled_game.h"
+#include "engine/vm/compiled_game.h"
 #include "engine/runner/command_line.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/code.h"
 #include "engine/vm/entry_points.h"
-#include "engine/vm/runtime_error.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/vm/script_table.h"
 #include "tests/engine/runtime/gc_fixture.h"
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/runner/objects.h"
-#include "engine/runner/room.h"
+#include "engine/world/objects.h"
+#include "engine/world/room.h"
 #include "engine/runner/step.h"
-#include "engine/runtime/instance.h"
-#include "engine/vm/with_scope.h"
+#include "engine/world/instance.h"
+#include "engine/world/with_scope.h"
 #include "tests/engine/vm/vm_fixture.h"
 
 class WithScopeTest : public VmTest {

@@ -1,0 +1,34 @@
+// Readers of the code chunks that have no subsystem of their own: the
+// string table (STRG, pre-scan), scripts (SCPT), the global-script bodies
+// (GLOB), the game-end code (VNEN), the feature flags (FEAT) and the
+// nine-slice chunk (NINE, not handled yet). Each code index they take must
+// name an entry of the compiled code table with the shape its user calls
+// (CompiledCode_ShapeFault), so nothing is ever called with the wrong
+// arguments.
+// May call: the script table, the compiled-game descriptor, the consoles.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class DataBlock;
+
+bool STRG_LoadChunk(const DataBlock& block, size_t payload, uint32_t size);
+bool SCPT_LoadChunk(const DataBlock& block, size_t payload, uint32_t size);
+bool GLOB_LoadChunk(const DataBlock& block, size_t payload, uint32_t size);
+bool VNEN_LoadChunk(const DataBlock& block, size_t payload, uint32_t size);
+bool FEAT_LoadChunk(const DataBlock& block, size_t payload, uint32_t size);
+bool NINE_LoadChunk(const DataBlock& block, size_t payload, uint32_t size);
+
+// What a code index is used as. Scripts and global-script bodies are called
+// as fn(self, other, result, argc, argv), object events as fn(self, other);
+// game-end and creation code may have either shape (the code object picks
+// it from the name), but never name an object's event.
+enum class CodeUse : uint8_t { Script, Event, GameEnd, CreationCode };
+
+// The entries of the compiled code table (0 without a compiled game).
+int32_t CompiledCode_Count();
+// Why compiled entry `index` cannot serve `use`: "" when it can, else a
+// message naming the entry (outside the table, or the wrong shape).
+std::string CompiledCode_ShapeFault(int64_t index, CodeUse use);

@@ -1,0 +1,39 @@
+#include "engine/runner/builtin_families.h"
+
+#include "engine/corelib/math_family.h"
+#include "engine/corelib/misc_family.h"
+#include "engine/ds/ds_registrar.h"
+#include "engine/platform/console.h"
+#include "engine/vm/internal_builtins.h"
+
+namespace {
+
+struct BuiltinFamily {
+    const char* label;
+    void (*registrar)();  // null until the family's built-ins exist
+};
+
+constexpr BuiltinFamily kBuiltinFamilies[] = {
+    {"HighScore..", nullptr},  {"Game..", nullptr},       {"Math..", Math_RegisterBuiltins},
+    {"Graphic..", nullptr},    {"File..", nullptr},       {"Resource..", nullptr},
+    {"Interaction..", nullptr}, {"3D..", nullptr},        {"Particle..", nullptr},
+    {"Misc..", Misc_RegisterBuiltins}, {"Time..", nullptr}, {"DS..", DataStructures_RegisterBuiltins},
+    {"Sound..", nullptr},      {"Physics..", nullptr},    {"Gamepad..", nullptr},
+    {"Buffers..", nullptr},    {"Networking..", nullptr}, {"Shaders..", nullptr},
+    {"Ruxo..", nullptr},       {"Multiplayer..", nullptr},
+};
+
+} // namespace
+
+void InitVSLFunctions()
+{
+    for (const BuiltinFamily& family : kBuiltinFamilies) {
+        g_SilentConsole->Output("%s", family.label);
+        if (family.registrar != nullptr)
+            family.registrar();
+    }
+    // The internal built-ins come last: they join the platform family's
+    // registration once that family exists.
+    InternalBuiltins_Register();
+    g_SilentConsole->Output("Fini\n");
+}

@@ -1,0 +1,33 @@
+#include "engine/runner/engine_hooks.h"
+
+#include "engine/io/input.h"
+#include "engine/runner/error_dialog.h"
+#include "engine/runner/host.h"
+#include "engine/runner/window.h"
+#include "engine/runtime/runtime_hooks.h"
+#include "engine/vm/error_report.h"
+#include "engine/vm/vm_hooks.h"
+#include "engine/world/room_transitions.h"
+#include "engine/world/world_hooks.h"
+
+namespace {
+
+void EndGameNow()
+{
+    g_PendingRoom = kPendingRoomEndNow;
+    Win32_PostQuit();
+}
+
+void ShowMessage(const char* text) { Win32_ShowMessageBox(text); }
+
+} // namespace
+
+void Engine_InstallHooks()
+{
+    World_InstallHooks();
+    g_RuntimeHooks.raiseError = Error_RaiseFromRuntime;
+    g_RuntimeHooks.showMessage = ShowMessage;
+    g_VmHooks.clearInput = IO_Clear;
+    g_VmHooks.endGameNow = EndGameNow;
+    g_VmHooks.showErrorDialog = ErrorDialog_ShowInWindow;
+}

@@ -1,3 +1,0 @@
-#include "engine/runner/game_load.h"
-
-bool Game_ProcessQueuedLoad() { return false; }

@@ -1,3 +1,0 @@
-#include "engine/runner/time_sources.h"
-
-bool TimeSource_Exists(int32_t id) { return id >= kTimeSourceGlobal && id <= kTimeSourceCallLater; }

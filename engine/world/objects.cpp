@@ -1,0 +1,631 @@
+#include "engine/world/objects.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "engine/platform/timing.h"
+#include "engine/platform/console.h"
+#include "engine/world/room.h"
+#include "engine/world/step_state.h"
+#include "engine/runtime/global_object.h"
+#include "engine/world/instance.h"
+#include "engine/runtime/memory_manager.h"
+#include "engine/runtime/object_base.h"
+#include "engine/vm/code.h"
+
+CHashTable<CObject> g_ObjectTable;
+int32_t g_ObjectCount = 0;
+int32_t g_InternalObjectIndex = 0;
+bool g_AnyManagedObject = false;
+
+namespace {
+constexpr int32_t kObjectTableBuckets = 512;
+// The scratch arrays of collision expansion start at this many pairs.
+constexpr size_t kCollisionScratchPairs = 256;
+
+// Every CEvent made for the table; a deque keeps their addresses fixed while
+// the maps point at them.
+std::deque<CEvent> g_EventStore;
+
+// Walks the table in its order: bucket 0 to the last, each chain in
+// insertion order.
+template <typename Visit>
+void ForEachObject(Visit visit)
+{
+    const int32_t buckets = g_ObjectTable.BucketCount();
+    for (int32_t b = 0; b < buckets; ++b) {
+        for (auto* node = g_ObjectTable.BucketAt(b).head; node != nullptr; node = node->next) {
+            if (node->value != nullptr)
+                visit(node->value);
+        }
+    }
+}
+
+template <typename Visit>
+void ForEachEntry(const CObject::EventMap& map, Visit visit)
+{
+    const CObject::EventMap::Entry* entries = map.Entries();
+    for (int32_t i = 0; i < map.Capacity(); ++i) {
+        if (entries[i].hash != 0)
+            visit(entries[i].key, entries[i].value);
+    }
+}
+
+template <typename Visit>
+void ForEachChild(const CObject::ChildMap& map, Visit visit)
+{
+    const CObject::ChildMap::Entry* entries = map.Entries();
+    for (int32_t i = 0; i < map.Capacity(); ++i) {
+        if (entries[i].hash != 0 && entries[i].value != nullptr)
+            visit(entries[i].value);
+    }
+}
+
+} // namespace
+
+void ObjectInstanceList::Append(CInstance* instance)
+{
+    auto* node = static_cast<ObjectInstanceNode*>(KAVO_ALLOC(sizeof(ObjectInstanceNode), true));
+    if (node == nullptr)
+        return;
+    node->instance = instance;
+    node->previous = tail;
+    if (tail != nullptr)
+        tail->next = node;
+    else
+        head = node;
+    tail = node;
+    ++count;
+}
+
+void ObjectInstanceList::Remove(CInstance* instance)
+{
+    for (ObjectInstanceNode* node = head; node != nullptr; node = node->next) {
+        if (node->instance != instance)
+            continue;
+        if (node->previous != nullptr)
+            node->previous->next = node->next;
+        else
+            head = node->next;
+        if (node->next != nullptr)
+            node->next->previous = node->previous;
+        else
+            tail = node->previous;
+        Mem_Free(node);
+        --count;
+        return;
+    }
+}
+
+void ObjectInstanceList::Clear()
+{
+    ObjectInstanceNode* node = head;
+    while (node != nullptr) {
+        ObjectInstanceNode* next = node->next;
+        Mem_Free(node);
+        node = next;
+    }
+    head = tail = nullptr;
+    count = 0;
+}
+
+CObject::CObject(int32_t objectIndex) : index(objectIndex) {}
+
+CObject::~CObject()
+{
+    // Clear without giving the event map fresh storage: the maps free theirs.
+    SetName(nullptr);
+    ClearInstanceLists();
+    FreePhysicsVertices();
+}
+
+void CObject::Clear()
+{
+    SetName(nullptr);
+    ClearInstanceLists();
+    spriteIndex = -1;
+    parentIndex = -1;
+    maskIndex = -1;
+    objectDepth = 0;
+    flags = kObjectFlagsDefault;
+    parent = nullptr;
+    m_eventsMerged = false;
+    events.Init(events.Capacity() > 0 ? events.Capacity() : EventMap::kDefaultCapacity);
+}
+
+void CObject::FreePhysicsVertices()
+{
+    std::free(physicsVertices);
+    physicsVertices = nullptr;
+    physicsVertexCount = 0;
+}
+
+void CObject::SetName(const char* text)
+{
+    Mem_Free(name);
+    name = nullptr;
+    if (text != nullptr && text[0] != '\0') {
+        const size_t length = std::strlen(text);
+        name = static_cast<char*>(KAVO_ALLOC(length + 1, false));
+        if (name != nullptr)
+            std::memcpy(name, text, length + 1);
+    }
+}
+
+void CObject::TakeName(char* text)
+{
+    Mem_Free(name);
+    name = text;
+}
+
+void CObject::ClearInstanceLists()
+{
+    instances.Clear();
+    allInstances.Clear();
+}
+
+bool CObject::LoadFromRecord(const ObjectRecord& record)
+{
+    Clear();
+    spriteIndex = record.spriteIndex;
+    // Bit 0x10 stays as Clear left it.
+    flags &= ~(kObjectFlagSolid | kObjectFlagVisible | kObjectFlagPersistent | kObjectFlagManaged);
+    if (record.solid)
+        flags |= kObjectFlagSolid;
+    if (record.visible)
+        flags |= kObjectFlagVisible;
+    if (record.persistent)
+        flags |= kObjectFlagPersistent;
+    if (record.managed) {
+        flags |= kObjectFlagManaged;
+        g_AnyManagedObject = true;
+    }
+    objectDepth = record.depth;
+    parentIndex = record.parentIndex;
+    maskIndex = record.maskIndex;
+
+    usesPhysics = record.usesPhysics;
+    sensor = record.sensor;
+    shape = record.shape;
+    density = record.density;
+    restitution = record.restitution;
+    collisionGroup = record.collisionGroup;
+    linearDamping = record.linearDamping;
+    angularDamping = record.angularDamping;
+    physicsFriction = record.friction;
+    awake = record.awake;
+    kinematic = record.kinematic;
+    FreePhysicsVertices();
+    if (!record.points.empty()) {
+        const size_t bytes = record.points.size() * sizeof(PhysicsVertex);
+        physicsVertices = static_cast<PhysicsVertex*>(std::malloc(bytes));
+        if (physicsVertices != nullptr) {
+            std::memcpy(physicsVertices, record.points.data(), bytes);
+            physicsVertexCount = static_cast<int32_t>(record.points.size());
+        }
+    }
+
+    for (const ObjectRecord::Event& event : record.events)
+        events.Insert(Object_EventKey(event.type, event.number), ObjectEvent_Create(event.codeIndex, index));
+    return true;
+}
+
+CEvent* CObject::GetEvent(int32_t type, int32_t number) const
+{
+    CEvent* const* found = events.Find(Object_EventKey(type, number));
+    return found != nullptr ? *found : nullptr;
+}
+
+bool CObject::HasEvent(int32_t type, int32_t number) const { return events.Contains(Object_EventKey(type, number)); }
+
+bool CObject::HasAncestor(int32_t ancestor) const
+{
+    // Bounded, so a parent cycle made by hand (the loader refuses one)
+    // cannot hang the walk.
+    int32_t parentAt = parentIndex;
+    for (int32_t depth = 0; parentAt >= 0 && depth < kObjectParentIndexLimit; ++depth) {
+        if (parentAt == ancestor)
+            return true;
+        const CObject* object = ObjectType_Find(parentAt);
+        if (object == nullptr)
+            return false;
+        parentAt = object->parentIndex;
+    }
+    return false;
+}
+
+void CObject::AddInstance(CInstance* instance)
+{
+    instances.Append(instance);
+    int32_t depth = 0;
+    for (CObject* object = this; object != nullptr && depth < kObjectParentIndexLimit; object = object->parent, ++depth)
+        object->allInstances.Append(instance);
+}
+
+void CObject::RemoveInstance(CInstance* instance)
+{
+    instances.Remove(instance);
+    int32_t depth = 0;
+    for (CObject* object = this; object != nullptr && depth < kObjectParentIndexLimit; object = object->parent, ++depth)
+        object->allInstances.Remove(instance);
+}
+
+void CObject::MarkInstancesInTree()
+{
+    // An explicit stack: a deep hierarchy must not exhaust the call stack.
+    std::vector<CObject*> pending{this};
+    while (!pending.empty()) {
+        CObject* object = pending.back();
+        pending.pop_back();
+        if ((object->flags & (kObjectFlagCollisionPair | kObjectFlagInTreeOnDemand)) != 0)
+            continue;
+        object->flags |= kObjectFlagInTreeOnDemand;
+        ForEachChild(object->children, [&](CObject* child) { pending.push_back(child); });
+    }
+}
+
+void CObject::InheritParentEvents()
+{
+    if (parentIndex < 0)
+        return;
+    // Nearest ancestor first, so its entry wins. An ancestor whose own
+    // merge is done already holds everything above it: the walk ends there.
+    int32_t parentAt = parentIndex;
+    for (int32_t depth = 0; parentAt >= 0 && depth < kObjectParentIndexLimit; ++depth) {
+        const CObject* ancestor = ObjectType_Find(parentAt);
+        if (ancestor == nullptr || ancestor == this)
+            break;
+        ForEachEntry(ancestor->events, [&](int64_t key, CEvent* event) {
+            if (!events.Contains(key))
+                events.Insert(key, event);
+        });
+        if (ancestor->m_eventsMerged)
+            break;
+        parentAt = ancestor->parentIndex;
+    }
+}
+
+void CObject::AddCollisionEventToDescendants(CEvent* event, CObject* other)
+{
+    std::vector<CObject*> pending{other};
+    while (!pending.empty()) {
+        CObject* object = pending.back();
+        pending.pop_back();
+        ForEachChild(object->children, [&](CObject* child) {
+            const int64_t key = Object_EventKey(kEventTypeCollision, child->index);
+            // A present entry (own, or added earlier) decides for the whole
+            // subtree below it.
+            if (events.Contains(key))
+                return;
+            events.Insert(key, event);
+            pending.push_back(child);
+        });
+    }
+}
+
+void CObject::ExpandCollisionEvents()
+{
+    // Ancestors are expanded first, top down (no recursion: a deep chain
+    // must not exhaust the call stack).
+    std::vector<CObject*> chain;
+    for (CObject* object = this;
+         object != nullptr && (object->flags & kObjectFlagCollisionsExpanded) == 0 &&
+         chain.size() < static_cast<size_t>(kObjectParentIndexLimit);
+         object = object->parent)
+        chain.push_back(object);
+
+    std::vector<std::pair<CEvent*, CObject*>> collected;
+    collected.reserve(kCollisionScratchPairs);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        CObject* x = *it;
+        if ((x->flags & kObjectFlagCollisionsExpanded) != 0)
+            continue;
+        collected.clear();
+        ForEachEntry(x->events, [&](int64_t key, CEvent* event) {
+            if (Object_EventKeyType(key) != kEventTypeCollision)
+                return;
+            CObject* other = ObjectType_Find(Object_EventKeyNumber(key));
+            if (other != nullptr && other->children.Count() > 0)
+                collected.emplace_back(event, other);
+        });
+        for (const auto& [event, other] : collected)
+            x->AddCollisionEventToDescendants(event, other);
+        if (x->parent != nullptr) {
+            ForEachEntry(x->parent->events, [&](int64_t key, CEvent* event) {
+                if (Object_EventKeyType(key) != kEventTypeCollision || !Object_Exists(Object_EventKeyNumber(key)))
+                    return;
+                if (!x->events.Contains(key))
+                    x->events.Insert(key, event);
+            });
+        }
+        x->flags |= kObjectFlagCollisionsExpanded;
+    }
+}
+
+void ObjectTable_Create()
+{
+    ObjectTable_Free();
+    g_ObjectTable.Create(kObjectTableBuckets);
+    g_ObjectCount = 0;
+}
+
+void ObjectTable_Add(CObject* object)
+{
+    if (object == nullptr)
+        return;
+    // Made on first use: the memory manager is not ready during static
+    // initialisation.
+    if (g_ObjectTable.BucketCount() == 0)
+        g_ObjectTable.Create(kObjectTableBuckets);
+    g_ObjectTable.Insert(object->index, object);
+}
+
+void ObjectTable_Free()
+{
+    if (g_ObjectTable.BucketCount() > 0) {
+        CObject* internal = g_ObjectCount > 0 ? g_ObjectTable.Find(g_InternalObjectIndex) : nullptr;
+        if (internal != nullptr) {
+            g_ObjectTable.Delete(g_InternalObjectIndex);
+            delete internal;
+        }
+        g_ObjectTable.Clear(true);
+    }
+    g_EventStore.clear();
+    g_InternalObjectIndex = 0;
+    g_ObjectCount = 0;
+    g_AnyManagedObject = false;
+}
+
+CEvent* ObjectEvent_Create(int32_t codeIndex, int32_t objectIndex)
+{
+    CEvent& event = g_EventStore.emplace_back();
+    event.objectIndex = objectIndex;
+    if (codeIndex != -1)
+        event.code = Code_GetByIndex(Code_Add(codeIndex, 0));
+    return &event;
+}
+
+void Object_LinkParentsAndMergeEvents()
+{
+    ForEachObject([](CObject* object) {
+        if (object->parentIndex < 0 || object->parentIndex >= kObjectParentIndexLimit)
+            return;
+        CObject* parent = ObjectType_Find(object->parentIndex);
+        if (parent == nullptr || parent == object)
+            return;
+        object->parent = parent;
+        parent->children.Insert(object->index, object);
+    });
+
+    const int64_t start = Timing_GetMicroseconds();
+    ForEachObject([](CObject* object) {
+        if (object->parentIndex < 0 || object->m_eventsMerged)
+            return;
+        // Ancestors whose merge is not done yet go first, farthest first, so
+        // each merge can stop at the first finished ancestor.
+        std::vector<CObject*> chain{object};
+        for (int32_t at = object->parentIndex; at >= 0 && chain.size() < static_cast<size_t>(kObjectParentIndexLimit);) {
+            CObject* ancestor = ObjectType_Find(at);
+            if (ancestor == nullptr || ancestor->m_eventsMerged || ancestor == object)
+                break;
+            chain.push_back(ancestor);
+            at = ancestor->parentIndex;
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            (*it)->InheritParentEvents();
+            (*it)->m_eventsMerged = true;
+        }
+    });
+    ForEachObject([](CObject* object) { object->ExpandCollisionEvents(); });
+    const int64_t elapsed = Timing_GetMicroseconds() - start;
+    RunnerConsole->Output("Collision Event time(microsecs)=%ld\n", static_cast<long>(elapsed));
+}
+
+void Object_AddInternalObject(int32_t n)
+{
+    auto* internal = new CObject(n);
+    internal->SetName((std::string(kInternalObjectPrefix) + std::to_string(n)).c_str());
+    ObjectTable_Add(internal);
+    g_InternalObjectIndex = n;
+    g_ObjectCount = n + 1;
+}
+
+bool Object_Prepare()
+{
+    StartupConsole->Output("Preparing %d objects:\n", g_ObjectCount);
+    return true;
+}
+
+CObject* ObjectType_Find(int32_t index) { return g_ObjectTable.Find(index); }
+
+bool Object_Exists(int32_t index) { return ObjectType_Find(index) != nullptr; }
+
+const char* Object_GetName(int32_t index)
+{
+    const CObject* object = ObjectType_Find(index);
+    return object == nullptr ? "<undefined>" : object->name;
+}
+
+int32_t Object_IndexFromName(const char* name)
+{
+    if (name == nullptr)
+        return -1;
+    int32_t found = -1;
+    ForEachObject([&](const CObject* object) {
+        if (found < 0 && object->name != nullptr && std::strcmp(object->name, name) == 0)
+            found = object->index;
+    });
+    return found;
+}
+
+void Object_ListIds(std::vector<int32_t>* ids)
+{
+    constexpr size_t kPrefixLength = sizeof(kInternalObjectPrefix) - 1;
+    ForEachObject([&](const CObject* object) {
+        if (object->name != nullptr && std::strncmp(object->name, kInternalObjectPrefix, kPrefixLength) != 0)
+            ids->push_back(object->index);
+    });
+}
+
+void Object_ClearAllInstanceLists()
+{
+    ForEachObject([](CObject* object) { object->ClearInstanceLists(); });
+}
+
+bool Object_InstanceMatches(const CInstance* instance, int32_t objectIndex)
+{
+    if (instance->i_objectindex == objectIndex)
+        return true;
+    const CObject* object = instance->m_pObject;
+    return object != nullptr && object->HasAncestor(objectIndex);
+}
+
+void InstanceIterator::Begin(int32_t targetIn, CInstance* self, CInstance* other, bool includeDeactivatedIn)
+{
+    node = nullptr;
+    roomCursor = nullptr;
+    deactivatedCursor = nullptr;
+    object = nullptr;
+    single = nullptr;
+    target = targetIn;
+    mode = kModeSingle;
+    position = 0;
+    includeDeactivated = includeDeactivatedIn;
+    switch (targetIn) {
+    case -1:
+        single = self;
+        return;
+    case -2:
+        single = other;
+        return;
+    case -5:
+        single = g_GlobalObject;
+        return;
+    case -3:
+        if (g_CurrentRoom != nullptr) {
+            mode = kModeRoom;
+            roomCursor = g_CurrentRoom->m_Active.m_pFirst;
+        }
+        return;
+    default:
+        break;
+    }
+    if (targetIn >= kFirstInstanceId) {
+        single = Instance_FindById(targetIn);
+        return;
+    }
+    mode = kModeObjectList;
+    object = ObjectType_Find(targetIn);
+    if (object == nullptr)
+        return;
+    node = object->allInstances.head;
+    if (node == nullptr || node->instance == nullptr) {
+        mode = kModeObjectChanges;
+        position = 0;
+    }
+}
+
+bool InstanceIterator::Matches(const CInstance* instance) const
+{
+    return instance != nullptr && Object_InstanceMatches(instance, target);
+}
+
+KZObjectBase* InstanceIterator::CurrentObject()
+{
+    if (mode == kModeSingle)
+        return single;
+    return Current();
+}
+
+CInstance* InstanceIterator::Current()
+{
+    switch (mode) {
+    case kModeSingle:
+        if (single == nullptr || single->m_kind != OBJECT_KIND_INSTANCE)
+            return nullptr;
+        return static_cast<CInstance*>(single);
+    case kModeRoom:
+        return roomCursor;
+    case kModeObjectList:
+        return node != nullptr ? node->instance : nullptr;
+    case kModeObjectChanges:
+        for (; position < g_ObjectChanges.Count(); ++position) {
+            if (Matches(g_ObjectChanges[position]))
+                return g_ObjectChanges[position];
+        }
+        mode = kModeActivationChanges;
+        position = 0;
+        [[fallthrough]];
+    case kModeActivationChanges:
+        for (; position < g_ActivationChanges.Count(); ++position) {
+            CInstance* instance = g_ActivationChanges[position];
+            if (Matches(instance) && instance->HasFlag(kInstFlagOnDeactivatedList))
+                return instance;
+        }
+        mode = kModeDeactivated;
+        position = 0;
+        deactivatedCursor =
+            includeDeactivated && g_CurrentRoom != nullptr ? g_CurrentRoom->m_Deactive.m_pFirst : nullptr;
+        [[fallthrough]];
+    case kModeDeactivated:
+        while (deactivatedCursor != nullptr && !Matches(deactivatedCursor))
+            deactivatedCursor = deactivatedCursor->m_pNext;
+        return deactivatedCursor;
+    default:
+        return nullptr;
+    }
+}
+
+void InstanceIterator::Next()
+{
+    switch (mode) {
+    case kModeSingle:
+        single = nullptr;
+        return;
+    case kModeRoom:
+        if (roomCursor != nullptr)
+            roomCursor = roomCursor->m_pNext;
+        return;
+    case kModeObjectList:
+        if (node != nullptr)
+            node = node->next;
+        if (node == nullptr || node->instance == nullptr) {
+            mode = kModeObjectChanges;
+            position = 0;
+        }
+        return;
+    case kModeObjectChanges:
+        if (position < g_ObjectChanges.Count()) {
+            ++position;
+        } else {
+            mode = kModeActivationChanges;
+            position = 0;
+        }
+        return;
+    case kModeActivationChanges:
+        if (position < g_ActivationChanges.Count()) {
+            ++position;
+        } else {
+            mode = kModeDeactivated;
+            position = 0;
+            deactivatedCursor =
+                includeDeactivated && g_CurrentRoom != nullptr ? g_CurrentRoom->m_Deactive.m_pFirst : nullptr;
+        }
+        return;
+    case kModeDeactivated:
+        if (deactivatedCursor != nullptr)
+            deactivatedCursor = deactivatedCursor->m_pNext;
+        return;
+    default:
+        return;
+    }
+}
+
+KZObjectBase* InstanceIterator_First(CInstance* self, CInstance* other, int32_t id)
+{
+    InstanceIterator iterator;
+    iterator.Begin(id, self, other, false);
+    return iterator.CurrentObject();
+}

@@ -1,0 +1,253 @@
+#include "engine/world/objects_load.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/vm/compiled_game.h"
+#include "engine/datafile/code_chunks.h"
+#include "engine/datafile/data_block.h"
+#include "engine/datafile/game_header.h"
+#include "engine/world/objects.h"
+
+namespace {
+constexpr const char* kTag = "OBJT";
+
+// Record sizes before the points or the event lists, by format version.
+constexpr size_t kRecordBaseBytes = 36;
+constexpr size_t kRecordPhysicsBytes = 72;      // versions 6 to 8
+constexpr size_t kRecordPhysicsFullBytes = 84;  // from version 9
+constexpr size_t kPhysicsVertexBytes = 8;
+constexpr size_t kEventRecordBytes = 12;
+constexpr size_t kActionCodeAt = 32;
+
+struct ParsedObject {
+    int32_t index;
+    size_t recordAt;
+    std::string name;
+    ObjectRecord record;
+};
+
+// Reads one chunk; the first fault is reported and ends the read.
+class ObjectChunkReader {
+public:
+    ObjectChunkReader(const DataBlock& block, uint8_t version) : m_block(block), m_version(version) {}
+
+    bool Fail(size_t at, const std::string& what)
+    {
+        GameData_LoadError(kTag, at, what);
+        return false;
+    }
+
+    template <typename T>
+    bool Read(size_t at, T* out)
+    {
+        return m_block.Read(at, out) || Fail(at, "field outside the file");
+    }
+
+    // Whether count items of itemBytes each fit from offset `at` on.
+    bool Fits(size_t at, uint64_t count, size_t itemBytes) const
+    {
+        return at <= m_block.Size() && count <= (m_block.Size() - at) / itemBytes;
+    }
+
+    bool ReadRecord(size_t at, ParsedObject* object)
+    {
+        ObjectRecord& record = object->record;
+        uint32_t nameOffset = 0;
+        int32_t sprite = -1;
+        uint32_t visible = 0, managed = 0, solid = 0, persistent = 0;
+        if (!Read(at, &nameOffset) || !Read(at + 4, &sprite) || !Read(at + 8, &visible) || !Read(at + 12, &managed) ||
+            !Read(at + 16, &solid) || !Read(at + 20, &record.depth) || !Read(at + 24, &persistent) ||
+            !Read(at + 28, &record.parentIndex) || !Read(at + 32, &record.maskIndex))
+            return false;
+        if (!m_block.ReadString(nameOffset, &object->name))
+            return Fail(at, "string offset " + std::to_string(nameOffset) + " outside the file");
+        // Bit 31 is a marker only when bits 28 to 30 are clear.
+        const uint32_t spriteBits = static_cast<uint32_t>(sprite);
+        record.spriteIndex = (spriteBits & 0x70000000u) == 0 ? static_cast<int32_t>(spriteBits & 0x7FFFFFFFu) : sprite;
+        record.visible = visible != 0;
+        record.managed = managed != 0;
+        record.solid = solid != 0;
+        record.persistent = persistent != 0;
+
+        size_t eventsAt = at + kRecordBaseBytes;
+        if (m_version >= 6) {
+            uint32_t usesPhysics = 0, sensor = 0;
+            int32_t pointCount = 0;
+            if (!Read(at + 36, &usesPhysics) || !Read(at + 40, &sensor) || !Read(at + 44, &record.shape) ||
+                !Read(at + 48, &record.density) || !Read(at + 52, &record.restitution) ||
+                !Read(at + 56, &record.collisionGroup) || !Read(at + 60, &record.linearDamping) ||
+                !Read(at + 64, &record.angularDamping) || !Read(at + 68, &pointCount))
+                return false;
+            record.usesPhysics = usesPhysics != 0;
+            record.sensor = sensor != 0;
+            size_t pointsAt = at + kRecordPhysicsBytes;
+            if (m_version >= 9) {
+                uint32_t awake = 0, kinematic = 0;
+                if (!Read(at + 72, &record.friction) || !Read(at + 76, &awake) || !Read(at + 80, &kinematic))
+                    return false;
+                record.awake = awake != 0;
+                record.kinematic = kinematic != 0;
+                pointsAt = at + kRecordPhysicsFullBytes;
+            } else {
+                record.friction = 0.2f;
+                record.awake = true;
+                record.kinematic = false;
+            }
+            if (pointCount < 0 || !Fits(pointsAt, static_cast<uint64_t>(pointCount), kPhysicsVertexBytes))
+                return Fail(at + 68, "physics point count " + std::to_string(pointCount) + " runs past the file");
+            record.points.resize(static_cast<size_t>(pointCount));
+            for (size_t p = 0; p < record.points.size(); ++p) {
+                Read(pointsAt + p * kPhysicsVertexBytes, &record.points[p].x);
+                Read(pointsAt + p * kPhysicsVertexBytes + 4, &record.points[p].y);
+            }
+            eventsAt = pointsAt + record.points.size() * kPhysicsVertexBytes;
+        }
+        return ReadEventLists(eventsAt, object);
+    }
+
+    bool ReadEventLists(size_t at, ParsedObject* object)
+    {
+        uint32_t typeCount = 0;
+        if (!Read(at, &typeCount))
+            return false;
+        if (!Fits(at + 4, typeCount, 4))
+            return Fail(at, "event type count " + std::to_string(typeCount) + " runs past the file");
+        for (uint32_t type = 0; type < typeCount; ++type) {
+            const size_t listField = at + 4 + 4 * static_cast<size_t>(type);
+            uint32_t listAt = 0;
+            Read(listField, &listAt);
+            if (listAt == 0)
+                continue;
+            uint32_t eventCount = 0;
+            if (!m_block.Read(listAt, &eventCount))
+                return Fail(listField, "event list offset " + std::to_string(listAt) + " outside the file");
+            if (!Fits(static_cast<size_t>(listAt) + 4, eventCount, 4))
+                return Fail(listAt, "event count " + std::to_string(eventCount) + " runs past the file");
+            for (uint32_t e = 0; e < eventCount; ++e) {
+                const size_t eventField = static_cast<size_t>(listAt) + 4 + 4 * static_cast<size_t>(e);
+                uint32_t eventAt = 0;
+                Read(eventField, &eventAt);
+                if (eventAt == 0)
+                    continue;
+                if (!m_block.Contains(eventAt, kEventRecordBytes))
+                    return Fail(eventField, "event record offset " + std::to_string(eventAt) + " outside the file");
+                ObjectRecord::Event event{static_cast<int32_t>(type), 0, -1};
+                uint32_t actionAt = 0;
+                Read(eventAt, &event.number);
+                Read(static_cast<size_t>(eventAt) + 8, &actionAt);
+                if (actionAt != 0 && !ReadCodeIndex(static_cast<size_t>(eventAt) + 8, actionAt, &event.codeIndex))
+                    return false;
+                object->record.events.push_back(event);
+            }
+        }
+        return true;
+    }
+
+    // The first action's code index, checked against the compiled table.
+    bool ReadCodeIndex(size_t actionField, uint32_t actionAt, int32_t* codeIndex)
+    {
+        if (!m_block.Contains(actionAt, kActionCodeAt + 4))
+            return Fail(actionField, "action record offset " + std::to_string(actionAt) + " outside the file");
+        const size_t codeAt = static_cast<size_t>(actionAt) + kActionCodeAt;
+        Read(codeAt, codeIndex);
+        if (*codeIndex == -1)
+            return true;
+        const int32_t tableSize = g_CompiledGame != nullptr && g_CompiledGame->codeTable != nullptr
+                                      ? g_CompiledGame->codeCount
+                                      : 0;
+        if (*codeIndex < 0 || *codeIndex >= tableSize)
+            return Fail(codeAt, "code index " + std::to_string(*codeIndex) + " outside the code table (" +
+                                    std::to_string(tableSize) + " entries)");
+        // A script's entry run as an event would be called with the wrong
+        // arguments.
+        if (const std::string fault = CompiledCode_ShapeFault(*codeIndex, CodeUse::Event); !fault.empty())
+            return Fail(codeAt, fault);
+        return true;
+    }
+
+private:
+    const DataBlock& m_block;
+    uint8_t m_version;
+};
+
+// A parent chain that comes back on itself would make every ancestor walk
+// endless. The relation checked is the widest one the walks follow: a parent
+// index that names a loaded object.
+bool CheckParentCycles(ObjectChunkReader& reader, const std::vector<ParsedObject>& objects, uint32_t slotCount)
+{
+    constexpr int32_t kNone = -1;
+    std::vector<int32_t> slotOf(slotCount, kNone);  // object index -> position in `objects`
+    for (size_t i = 0; i < objects.size(); ++i)
+        slotOf[static_cast<size_t>(objects[i].index)] = static_cast<int32_t>(i);
+    auto parentSlot = [&](size_t i) {
+        const int32_t parent = objects[i].record.parentIndex;
+        return parent >= 0 && static_cast<uint32_t>(parent) < slotCount ? slotOf[static_cast<size_t>(parent)] : kNone;
+    };
+
+    enum : uint8_t { kUnseen, kOnPath, kDone };
+    std::vector<uint8_t> state(objects.size(), kUnseen);
+    std::vector<size_t> path;
+    for (size_t start = 0; start < objects.size(); ++start) {
+        path.clear();
+        int32_t at = static_cast<int32_t>(start);
+        while (at != kNone && state[static_cast<size_t>(at)] == kUnseen) {
+            state[static_cast<size_t>(at)] = kOnPath;
+            path.push_back(static_cast<size_t>(at));
+            at = parentSlot(static_cast<size_t>(at));
+        }
+        if (at != kNone && state[static_cast<size_t>(at)] == kOnPath) {
+            const ParsedObject& object = objects[static_cast<size_t>(at)];
+            return reader.Fail(object.recordAt + 28, "object " + std::to_string(object.index) +
+                                                         " is its own ancestor (parent cycle)");
+        }
+        for (size_t slot : path)
+            state[slot] = kDone;
+    }
+    return true;
+}
+} // namespace
+
+bool OBJT_Load(const DataBlock& block, size_t payload, uint32_t size)
+{
+    ObjectTable_Create();
+    ObjectChunkReader reader(block, g_GameHeader.version);
+    uint32_t count = 0;
+    if (size < 4 || !block.Read(payload, &count))
+        return reader.Fail(payload, "object count outside the chunk");
+    if (count > (size - 4) / 4)
+        return reader.Fail(payload, "object count " + std::to_string(count) + " runs past the chunk");
+    // The internal object takes index N, which must stay a valid index.
+    if (count >= 0x7FFFFFFFu)
+        return reader.Fail(payload, "object count " + std::to_string(count) + " too large");
+
+    std::vector<ParsedObject> objects;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t field = payload + 4 + 4 * static_cast<size_t>(i);
+        uint32_t recordAt = 0;
+        block.Read(field, &recordAt);
+        if (recordAt == 0)
+            continue;
+        if (!block.Contains(recordAt, kRecordBaseBytes))
+            return reader.Fail(field, "object record offset " + std::to_string(recordAt) + " outside the file");
+        ParsedObject object{static_cast<int32_t>(i), recordAt, {}, {}};
+        if (!reader.ReadRecord(recordAt, &object))
+            return false;
+        objects.push_back(std::move(object));
+    }
+    if (!CheckParentCycles(reader, objects, count))
+        return false;
+
+    // Everything is checked: build the table.
+    g_ObjectCount = static_cast<int32_t>(count);
+    for (const ParsedObject& parsed : objects) {
+        auto* object = new CObject(parsed.index);
+        object->LoadFromRecord(parsed.record);
+        object->SetName(parsed.name.c_str());
+        ObjectTable_Add(object);
+    }
+    Object_LinkParentsAndMergeEvents();
+    Object_AddInternalObject(static_cast<int32_t>(count));
+    return true;
+}

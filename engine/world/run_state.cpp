@@ -1,0 +1,3 @@
+#include "engine/world/run_state.h"
+
+RunState g_RunState;
