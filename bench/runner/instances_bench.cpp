@@ -19,6 +19,7 @@
 #include "engine/runtime/slot_names.h"
 #include "engine/vm/code.h"
 #include "engine/runner/engine_hooks.h"
+#include "engine/runner/builtin_variable_order.h"
 
 #include <benchmark/benchmark.h>
 

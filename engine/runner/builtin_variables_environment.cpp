@@ -16,6 +16,7 @@
 #include "engine/runtime/ref_types.h"
 #include "engine/vm/builtin_args.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/runner/builtin_variable_order.h"
 
 int32_t g_FontTexturePageSize = 1024;
 

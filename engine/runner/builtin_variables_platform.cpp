@@ -7,6 +7,7 @@
 #include "engine/runner/step.h"
 #include "engine/runner/window.h"
 #include "engine/runtime/builtin_variables_access.h"
+#include "engine/runner/builtin_variable_order.h"
 
 using namespace BuiltinAccess;
 

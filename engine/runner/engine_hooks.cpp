@@ -5,6 +5,8 @@
 #include "engine/runner/host.h"
 #include "engine/runner/window.h"
 #include "engine/runtime/runtime_hooks.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/vm/entry_points.h"
 #include "engine/vm/error_report.h"
 #include "engine/vm/vm_hooks.h"
 #include "engine/world/room_transitions.h"
@@ -27,6 +29,7 @@ void Engine_InstallHooks()
     World_InstallHooks();
     g_RuntimeHooks.raiseError = Error_RaiseFromRuntime;
     g_RuntimeHooks.showMessage = ShowMessage;
+    RValue_SetMethodMaker(&RValue_MakeMethod);
     g_VmHooks.clearInput = IO_Clear;
     g_VmHooks.endGameNow = EndGameNow;
     g_VmHooks.showErrorDialog = ErrorDialog_ShowInWindow;

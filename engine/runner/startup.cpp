@@ -45,6 +45,7 @@
 #include "engine/vm/exceptions.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/vm/script_table.h"
+#include "engine/runner/builtin_variable_order.h"
 
 #include <cstdio>
 #include <cstdlib>

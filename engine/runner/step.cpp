@@ -17,6 +17,7 @@
 #include "engine/world/step_state.h"
 #include "engine/runner/window.h"
 #include "engine/runtime/gc.h"
+#include "engine/runtime/gc_validate.h"
 #include "engine/world/instance.h"
 #include "engine/sequences/sequences.h"
 #include "engine/sprites/particles.h"
@@ -280,6 +281,10 @@ void DoAStep()
     // Every store pushes its owner and pops it again: anything left on the
     // owner stack here is a store that forgot its pop.
     GC_CheckOwnerStackBalanced();
+    // In torture mode the whole collector state is checked after every
+    // step, while the step that broke it is still known.
+    if (GC_ValidationEnabled())
+        GC_ValidateOrAbort("end of step");
 }
 
 void Step_SetPreviousStepTime(int64_t microseconds) { g_Step.previousStepTime = microseconds; }

@@ -21,6 +21,7 @@ int32_t g_BuiltinVariableCount = 0;
 int32_t g_InstanceBuiltinCount = 0;
 RValue* g_ArgumentArray = nullptr;
 int32_t g_ArgumentCount = 0;
+int32_t g_AsyncLoadMap = -1;
 
 namespace {
 
@@ -122,33 +123,9 @@ void BuiltinVariable_Reset()
     s_workingDirectorySet = false;
 }
 
-void BuiltinVariable_Init()
-{
-    BuiltinVariable_Reset();
-    NameMap();
-    BuiltinVariable_RegisterInstanceVariables();
-    g_InstanceBuiltinCount = g_BuiltinVariableCount;
-    BuiltinVariable_RegisterGlobalVariables();
-}
+void BuiltinVariable_AddList(BuiltinVariableList list) { RegisterList(list); }
 
-void BuiltinVariable_RegisterInstanceVariables()
-{
-    RegisterList(BuiltinVariables_InstanceList());
-    RegisterList(BuiltinVariables_PhysicsList());
-    RegisterList(BuiltinVariables_InstanceTailList());
-}
-
-void BuiltinVariable_RegisterGlobalVariables()
-{
-    RegisterList(BuiltinVariables_ArgumentList());
-    RegisterList(BuiltinVariables_RoomOrderList());
-    RegisterList(BuiltinVariables_GameList());
-    RegisterList(BuiltinVariables_RoomList());
-    RegisterList(BuiltinVariables_EnvironmentList());
-    OS_RegisterVariables();
-    Rollback_RegisterVariables();
-    Wallpaper_RegisterVariables();
-}
+void BuiltinVariable_EndInstanceVariables() { g_InstanceBuiltinCount = g_BuiltinVariableCount; }
 
 void WorkingDirectory_Init(const char* gameFilePath)
 {

@@ -2,13 +2,13 @@
 // the variable can be written, a setter. A variable's id is its index in the
 // table (always below 10000); ids below g_InstanceBuiltinCount belong to an
 // instance and are served from the table only when the object read or
-// written is an instance. BuiltinVariable_Init registers the instance
-// variables, then the global ones; other subsystems add theirs after.
+// written is an instance. The runner's BuiltinVariable_Init registers the
+// lists of the folders that own them in the table's one fixed order.
 // Invariant: at most 500 entries; an entry is settable exactly when it has a
 // setter; the name map holds every registered name with its index.
-// May call: instances, the name map, conversions, the run-time error report,
-// the message box, and (through the accessor files) the room, the step, the
-// frame clock, the run state, the event dispatcher and the header.
+// May call: the name map, conversions, the run-time error report, the
+// message box hook. The accessors live with the state they read, in the
+// world's and the runner's accessor files.
 #pragma once
 
 #include <cstdint>
@@ -48,19 +48,12 @@ bool BuiltinVariable_Set(CInstance* self, int32_t index, int32_t arrayIndex, con
 // Frees the names, clears the table and its count, frees the global flag
 // bytes.
 void BuiltinVariable_Reset();
-// Creates the name map, clears the table and registers the variables.
-void BuiltinVariable_Init();
-// The instance variables' registrar (called first by BuiltinVariable_Init).
-void BuiltinVariable_RegisterInstanceVariables();
-// The global variables' registrar: the global list, then the registrars of
-// the platform, rollback and wallpaper variables.
-void BuiltinVariable_RegisterGlobalVariables();
-
-// The registrars of other subsystems' read-only variables, called last by
-// BuiltinVariable_RegisterGlobalVariables in this order.
-void OS_RegisterVariables();        // os_type, os_device, os_version, os_browser, browser_width
-void Rollback_RegisterVariables();  // rollback_current_frame .. rollback_game_running
-void Wallpaper_RegisterVariables(); // wallpaper_config
+// The folders that own variables register them with BuiltinVariable_Add
+// (one) or BuiltinVariable_AddList (a list, in order); the order of the
+// whole table is one list in the runner (BuiltinVariable_Init). The
+// instance variables come first: BuiltinVariable_EndInstanceVariables marks
+// where they end.
+void BuiltinVariable_EndInstanceVariables();
 
 // Once the game data file is located: working_directory becomes the file's
 // folder (up to and including its last '/', else its last '\\'; "" when it

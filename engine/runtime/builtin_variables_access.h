@@ -1,8 +1,8 @@
 // What the built-in variable accessor files share: the value conversions of
 // the setters, the result makers of the getters, and the lists each file
-// contributes to the table. BuiltinVariable_Init registers the lists in the
-// table's order; the order is the variables' ids, so a list is never
-// reordered.
+// contributes to the table. The runner's BuiltinVariable_Init registers the
+// lists in the table's order; the order is the variables' ids, so a list is
+// never reordered.
 // Invariant: every getter writes its result completely (kind and payload);
 // every setter converts its value before it stores anything.
 // May call: the conversions, string values, the ref type table.
@@ -21,19 +21,8 @@ struct BuiltinVariableSpec {
 };
 using BuiltinVariableList = std::span<const BuiltinVariableSpec>;
 
-// Instance variables: x .. iap_data, the physics ones, display_aa ..
-// drawn_by_sequence.
-BuiltinVariableList BuiltinVariables_InstanceList();
-BuiltinVariableList BuiltinVariables_PhysicsList();
-BuiltinVariableList BuiltinVariables_InstanceTailList();
-// Global variables: argument_relative .. infinity; room .. transition_steps;
-// score .. program_directory; instance_count .. view_camera; mouse_x ..
-// audio_bus_main.
-BuiltinVariableList BuiltinVariables_ArgumentList();
-BuiltinVariableList BuiltinVariables_RoomOrderList();
-BuiltinVariableList BuiltinVariables_GameList();
-BuiltinVariableList BuiltinVariables_RoomList();
-BuiltinVariableList BuiltinVariables_EnvironmentList();
+// Appends a list to the table, in its order.
+void BuiltinVariable_AddList(BuiltinVariableList list);
 
 namespace BuiltinAccess {
 

@@ -15,7 +15,8 @@
 // Files: gc.cpp (this API and the collection step), gc_generations.*
 // (remembered sets, ranges, adaptive depth), gc_mark.* (work list, bitmap),
 // gc_sweep.* (dispose pass, sweep, compaction), gc_owner.cpp (owner stack and
-// write barrier, gc_owner.h), gc_object_table.*, gc_stats.*, gc_thread.*.
+// write barrier, gc_owner.h), gc_object_table.*, gc_stats.*, gc_thread.*,
+// gc_validate.* (the whole-state check of torture runs).
 //
 // Torture mode: with KAVO_GC_TORTURE=1 in the environment (read once, or set
 // by GC_SetTortureMode), every adaptive step GC_Collect(-1) is replaced by:

@@ -12,6 +12,7 @@
 #include "engine/world/instance.h"
 #include "engine/runtime/variables.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/world/builtin_variable_lists.h"
 
 using namespace BuiltinAccess;
 

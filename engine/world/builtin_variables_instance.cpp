@@ -12,6 +12,7 @@
 #include "engine/sprites/sprite_table.h"
 #include "engine/vm/builtin_args.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/world/builtin_variable_lists.h"
 
 using namespace BuiltinAccess;
 
@@ -22,7 +23,6 @@ namespace {
 constexpr int32_t kNoMap = -1;
 } // namespace
 
-int32_t g_AsyncLoadMap = -1;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "engine/runtime/builtin_variables_access.h"
 #include "engine/world/instance.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/world/builtin_variable_lists.h"
 
 using namespace BuiltinAccess;
 

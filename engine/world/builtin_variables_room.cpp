@@ -16,6 +16,7 @@
 #include "engine/runtime/ref_types.h"
 #include "engine/vm/builtin_args.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/world/builtin_variable_lists.h"
 
 using namespace BuiltinAccess;
 

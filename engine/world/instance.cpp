@@ -1,6 +1,7 @@
 #include "engine/world/instance.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/world/collision_tree.h"
@@ -15,6 +16,7 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_kinds.h"
 #include "engine/runtime/object_prototypes.h"
+#include "engine/runtime/runtime_error.h"
 #include "engine/sprites/sprite_table.h"
 
 int32_t g_LastInstanceId = kFirstInstanceId - 1;
@@ -644,6 +646,15 @@ void CInstance_Unlink(CInstance* instance)
 
 // ---------------------------------------------------------------------------
 // The instance-id table
+
+int32_t Instance_NextId()
+{
+    if (g_LastInstanceId >= INT32_MAX) {
+        ReportRuntimeError("No instance ids left: the last id given was %d", g_LastInstanceId);
+        return -1;
+    }
+    return ++g_LastInstanceId;
+}
 
 CInstance* Instance_FindById(int32_t id)
 {

@@ -227,6 +227,9 @@ void Instance_ClearIdTable();
 
 // The last id given to an instance; a new instance takes the next one.
 extern int32_t g_LastInstanceId;
+// The next instance id, or -1 (after a run-time error) once every id is
+// spent: the counter never wraps into the ids of objects and targets.
+int32_t Instance_NextId();
 // While set, non-solid instances stay in the collision tree.
 extern bool g_KeepAllInCollisionTree;
 // Set when an instance changes between the active and deactivated lists.

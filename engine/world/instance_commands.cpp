@@ -161,7 +161,10 @@ CInstance* CRoom_CreateInstance(CRoom* room, float x, float y, int32_t objectInd
 {
     if (room == nullptr)
         return nullptr;
-    CInstance* instance = CInstance_Create(x, y, ++g_LastInstanceId, objectIndex, true);
+    const int32_t id = Instance_NextId();
+    if (id < 0)
+        return nullptr;
+    CInstance* instance = CInstance_Create(x, y, id, objectIndex, true);
     CRoom_RegisterInstance(room, instance, true);
     return instance;
 }
@@ -170,7 +173,10 @@ CInstance* CRoom_CreateInstanceAtDepth(CRoom* room, float x, float y, int32_t de
 {
     if (room == nullptr)
         return nullptr;
-    CInstance* instance = CInstance_Create(x, y, ++g_LastInstanceId, objectIndex, true);
+    const int32_t id = Instance_NextId();
+    if (id < 0)
+        return nullptr;
+    CInstance* instance = CInstance_Create(x, y, id, objectIndex, true);
     // Before registration: the instance's layer is chosen by its depth.
     instance->i_depth = static_cast<float>(depth);
     CRoom_RegisterInstance(room, instance, true);
@@ -264,7 +270,9 @@ CInstance* Command_InstanceCopy(KZObjectBase* source, bool performEvents)
         ReportRuntimeError("instance_copy : source is not an instance");
         return nullptr;
     }
-    const int32_t id = ++g_LastInstanceId;
+    const int32_t id = Instance_NextId();
+    if (id < 0)
+        return nullptr;
     CInstance* copy = CInstance_Create(from->i_x, from->i_y, id, from->i_objectindex, false);
     CInstance_CopyFrom(copy, from, true);
     copy->i_id = id;

@@ -320,7 +320,9 @@ int32_t CRoom::AddInstanceRecord(float x, float y, int32_t objectIndex)
     record.x = static_cast<int32_t>(x);
     record.y = static_cast<int32_t>(y);
     record.objectIndex = objectIndex;
-    record.id = ++g_LastInstanceId;
+    record.id = Instance_NextId();
+    if (record.id < 0)
+        return -1;
     // No code: position 0 of the code table is some other piece of code.
     record.creationCode = -1;
     record.preCreationCode = -1;

@@ -236,6 +236,11 @@ bool CRoom::LoadFromRecord(const DataBlock& block, uint32_t record)
             entry.y = reader.Field<int32_t>(at + 4);
             entry.objectIndex = reader.Field<int32_t>(at + 8);
             entry.id = reader.Field<int32_t>(at + 12);
+            // Query targets and object indices live below the instance ids:
+            // a placed instance must not take one of them.
+            if (reader.ok && entry.id < kFirstInstanceId)
+                reader.Fail(at + 12, "instance id " + std::to_string(entry.id) + " is below " +
+                                         std::to_string(kFirstInstanceId));
             if (reader.ok && entry.objectIndex >= 0 && !Object_Exists(entry.objectIndex)) {
                 reader.Fail(at + 8, "instance " + std::to_string(entry.id) + " names object " +
                                         std::to_string(entry.objectIndex) + ", which does not exist");

@@ -18,6 +18,7 @@
 #include "engine/sprites/sprite_table.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/corelib/array_access.h"
+#include "engine/runner/builtin_variable_order.h"
 #include "tests/engine/corelib/corelib_fixture.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "engine/runtime/ref_types.h"
 #include "engine/sprites/sprite_table.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/runner/builtin_variable_order.h"
 #include "tests/engine/corelib/corelib_fixture.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/runtime/object_prototypes.h"
 #include "engine/runtime/value_text.h"
 #include "engine/vm/entry_points.h"
+#include "engine/runner/builtin_variable_order.h"
 #include "tests/engine/corelib/corelib_fixture.h"
 
 namespace {

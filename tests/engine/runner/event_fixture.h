@@ -20,6 +20,7 @@
 #include "engine/runtime/builtin_variables.h"
 #include "engine/world/instance.h"
 #include "engine/sprites/sprite_table.h"
+#include "engine/runner/builtin_variable_order.h"
 #include "tests/engine/vm/vm_fixture.h"
 
 class EventTest : public VmTest {

@@ -18,6 +18,7 @@
 #include "engine/runtime/variables.h"
 #include "engine/vm/code.h"
 #include "engine/world/with_scope.h"
+#include "engine/runner/builtin_variable_order.h"
 #include "tests/engine/vm/vm_fixture.h"
 #include "tests/engine/runner/objects_test_data.h"
 

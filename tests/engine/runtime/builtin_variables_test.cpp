@@ -12,6 +12,7 @@
 #include "engine/runtime/builtin_variables.h"
 #include "engine/runtime/strings.h"
 #include "engine/runtime/ref_types.h"
+#include "engine/runner/builtin_variable_order.h"
 #include "tests/engine/runtime/instance_fixture.h"
 
 namespace {

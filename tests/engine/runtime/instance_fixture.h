@@ -12,6 +12,7 @@
 #include "engine/world/instance.h"
 #include "engine/sprites/sprite_table.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/runner/builtin_variable_order.h"
 #include "tests/engine/runtime/gc_fixture.h"
 
 class InstanceTest : public CollectorTest {
