@@ -9,6 +9,7 @@
 #include "engine/corelib/array_iteration.h"
 #include "engine/corelib/math_family.h"
 #include "engine/runtime/array_record.h"
+#include "engine/runtime/array_owner.h"
 #include "engine/runtime/arrays.h"
 #include "engine/runtime/gc_array_thing.h"
 #include "engine/runtime/gc_owner.h"
@@ -35,22 +36,9 @@ RValue* Follow(RValue* value)
     return value;
 }
 
-// Runs a slot write with g_ArrayOwnerSelf set to the array's own owner, so
+// A slot write runs as the array's own owner (when there is an array), so
 // that copy-on-write leaves the record in place.
-class OwnerSwitch {
-public:
-    explicit OwnerSwitch(const ArrayRecord* record) : m_saved(g_ArrayOwnerSelf)
-    {
-        if (record != nullptr)
-            g_ArrayOwnerSelf = record->owner;
-    }
-    ~OwnerSwitch() { g_ArrayOwnerSelf = m_saved; }
-    OwnerSwitch(const OwnerSwitch&) = delete;
-    OwnerSwitch& operator=(const OwnerSwitch&) = delete;
-
-private:
-    KZObjectBase* m_saved;
-};
+KZObjectBase* OwnerOf(const ArrayRecord* record) { return record != nullptr ? record->owner : g_ArrayOwnerSelf; }
 
 // Reads element index of arrayValue into result (Variable_ReadSlot) with the
 // index error cleared first; true when it was out of range.
@@ -193,7 +181,7 @@ void Set2D(const SetterTexts& texts, RValue* oldValue, KZObjectBase* self, int32
     rowPointer.flags = 0;
     bool refused;
     {
-        OwnerSwitch owner(arrayValue->arr);
+        ArrayOwnerScope owner(OwnerOf(arrayValue->arr));
         refused = ReadElement(&rowPointer, arrayValue, self, i, true, true);
     }
     if (refused) {
@@ -237,7 +225,7 @@ bool Grow(ArrayRecord* record, int64_t index)
 // the slot writer with the array's own owner.
 void WriteRun(RValue* arrayValue, KZObjectBase* self, int64_t at, int32_t first, int32_t argc, RValue* args)
 {
-    OwnerSwitch owner(arrayValue->arr);
+    ArrayOwnerScope owner(OwnerOf(arrayValue->arr));
     for (int32_t n = argc - 1; n >= first; --n) {
         const int64_t index = at + (n - first);
         if (index >= 0x7FFFFFFF)
@@ -549,7 +537,7 @@ void F_ArrayPush(RValue*, CInstance* self, CInstance*, int32_t argc, RValue* arg
     ArrayRecord* record = Arg_GetArray(args, 0, true);
     if (record == nullptr)
         return;
-    OwnerSwitch owner(record);
+    ArrayOwnerScope owner(OwnerOf(record));
     for (int32_t n = 1; n < argc; ++n) {
         const int32_t length = ArrayRecord_Length(args[0].arr);
         if (!Grow(args[0].arr, length))

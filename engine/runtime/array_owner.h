@@ -1,9 +1,10 @@
 // Per-call bookkeeping of the value routines: the saved array owner that
 // copy-on-write arrays depend on, and the argument block of a call with a
 // variable number of arguments.
-// Invariant: every ArrayOwnerScope_Enter is matched by a Leave on every way
-// out of the call (CompiledFrame does this for compiled functions), so that
-// g_ArrayOwnerSelf always names the running code's self.
+// Invariant: g_ArrayOwnerSelf names the running code's self; code that runs
+// as another owner does so inside an ArrayOwnerScope, which puts the saved
+// owner back on every way out (exceptions included). Nothing saves and
+// restores the owner by hand.
 // May call: the value routines, the memory manager.
 #pragma once
 
@@ -11,12 +12,17 @@
 
 #include "engine/runtime/rvalue.h"
 
-struct ArrayOwnerScope {
-    KZObjectBase* saved;  // g_ArrayOwnerSelf on entry
-};
+// Makes `owner` the array owner for the scope's lifetime.
+class ArrayOwnerScope {
+public:
+    explicit ArrayOwnerScope(KZObjectBase* owner) : m_saved(g_ArrayOwnerSelf) { g_ArrayOwnerSelf = owner; }
+    ~ArrayOwnerScope() { g_ArrayOwnerSelf = m_saved; }
+    ArrayOwnerScope(const ArrayOwnerScope&) = delete;
+    ArrayOwnerScope& operator=(const ArrayOwnerScope&) = delete;
 
-inline void ArrayOwnerScope_Enter(ArrayOwnerScope* scope) { scope->saved = g_ArrayOwnerSelf; }
-inline void ArrayOwnerScope_Leave(ArrayOwnerScope* scope) { g_ArrayOwnerSelf = scope->saved; }
+private:
+    KZObjectBase* m_saved;
+};
 
 // One allocation: count pointers, then the count values they address, so
 // that `args` can be handed on as a call's argument list.

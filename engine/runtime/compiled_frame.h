@@ -30,10 +30,8 @@
 
 class CompiledFrame {
 public:
-    CompiledFrame(const char* name, KZObjectBase* self)
+    CompiledFrame(const char* name, KZObjectBase* self) : m_ownerScope(self)
     {
-        ArrayOwnerScope_Enter(&m_ownerScope);
-        g_ArrayOwnerSelf = self;
         ScriptStack_Push(&m_entry, name, 0);
     }
     // Script-shaped code: the result starts undefined.
@@ -51,7 +49,7 @@ public:
         for (int32_t i = m_inlineUsed; i-- > 0;)
             RValue_Release(&m_inline[i]);
         ScriptStack_Pop(&m_entry);
-        ArrayOwnerScope_Leave(&m_ownerScope);
+        // m_ownerScope restores the owner after the locals are released.
     }
     CompiledFrame(const CompiledFrame&) = delete;
     CompiledFrame& operator=(const CompiledFrame&) = delete;

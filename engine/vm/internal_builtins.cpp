@@ -156,14 +156,10 @@ void F_NewVSLArray(RValue* result, CInstance* self, CInstance*, int32_t argc, RV
     result->kind = VALUE_ARRAY;
     if (record == nullptr)
         return;
-    KZObjectBase* savedOwner = g_ArrayOwnerSelf;
-    g_ArrayOwnerSelf = nullptr;
-    {
-        GCOwnerScope owner(AsObject(self));
-        for (int32_t i = argc - 1; i >= 0; --i)
-            ArrayRecord_SetGrow(result, &args[i], AsObject(self), i);
-    }
-    g_ArrayOwnerSelf = savedOwner;
+    ArrayOwnerScope noOwner(nullptr);
+    GCOwnerScope owner(AsObject(self));
+    for (int32_t i = argc - 1; i >= 0; --i)
+        ArrayRecord_SetGrow(result, &args[i], AsObject(self), i);
 }
 
 void F_This(RValue* result, CInstance* self, CInstance*, int32_t, RValue*) { SetObject(result, AsObject(self)); }

@@ -10,6 +10,7 @@
 #include "engine/runtime/object_kinds.h"
 #include "engine/runtime/ref_types.h"
 #include "engine/runtime/variables.h"
+#include "engine/runtime/array_owner.h"
 
 DbgRefTable g_DbgRefTable;
 
@@ -80,10 +81,10 @@ bool ReadElement(const RValue* arrayValue, int32_t index, RValue* out)
 bool WriteElement(const RValue* arrayValue, int32_t index, const RValue* value)
 {
     RValue slot = *arrayValue;
-    KZObjectBase* const savedOwner = g_ArrayOwnerSelf;
-    g_ArrayOwnerSelf = arrayValue->arr->owner;
-    Variable_WriteSlot(&slot, value, nullptr, index);
-    g_ArrayOwnerSelf = savedOwner;
+    {
+        ArrayOwnerScope asOwner(arrayValue->arr->owner);
+        Variable_WriteSlot(&slot, value, nullptr, index);
+    }
     const bool ok = !g_VarIndexError.set;
     Variable_ClearIndexError();
     return ok && slot.arr == arrayValue->arr;
