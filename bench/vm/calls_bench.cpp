@@ -8,6 +8,7 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_kinds.h"
 #include "engine/runtime/slot_names.h"
+#include "engine/runtime/variables.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/compiled_api.h"
 
@@ -48,6 +49,7 @@ void SetUpOnce()
     GlobalObject_Create(0);
     g_Instance = CInstance_Create(0, 0, kFirstInstanceId + 1, -1, false);
     GC_AddRoot(g_Instance);
+    Instance_AddToIdTable(g_Instance);
     g_Hp = Var("hp");
     RValue start;
     start.flags = 0;
@@ -70,6 +72,22 @@ void BM_VarReadById(benchmark::State& state)
     RValue_Release(&value);
 }
 BENCHMARK(BM_VarReadById);
+
+// other.hp with other named by its instance id: the target is looked up in
+// the instance table on every read.
+void BM_VarReadByInstanceTarget(benchmark::State& state)
+{
+    SetUpOnce();
+    RValue value;
+    value.flags = 0;
+    RValue_InitUnset(&value);
+    for (auto _ : state) {
+        Variable_GetOnTargetIndex(kFirstInstanceId + 1, g_Hp.id, kNoArrayIndex, &value, false, false);
+        benchmark::DoNotOptimize(value);
+    }
+    RValue_Release(&value);
+}
+BENCHMARK(BM_VarReadByInstanceTarget);
 
 void BM_FieldRead(benchmark::State& state)
 {

@@ -12,5 +12,7 @@ bool RunnerLoadGame();
 bool LoadGameData();
 // Prepares scripts (running the global scripts once), timelines, objects and
 // sequences, and pushes the render state; a failure is shown (printed when
-// headless) and answers false.
+// headless) and answers false. Least form: timelines are not loaded yet, so
+// their step only prints its line; sequences and the render state are the
+// least forms of their subsystems.
 bool PrepareGame();

@@ -32,7 +32,11 @@ void Win32_PostQuit();
 void Win32_SetSchedulerResolution(int32_t milliseconds);
 int32_t Win32_GetSchedulerResolution();
 
+// The optional "splash.png" shown for five frames at start-up. Least form:
+// its availability is decided, but nothing is drawn until textures and the
+// vertex batch exist; each frame keeps the splash's pacing.
 bool Splash_Available();
+// frame < 0 resets the count of frames shown.
 void Splash_Draw(int32_t frame);
 
 // Thread messages that reach the runner without a window.

@@ -18,7 +18,7 @@ bool NotRaised(const char*) { return false; }
 void PrintMessage(const char* text) { DebugConsole->Output("%s\n", text); }
 
 constexpr RuntimeHooks kDefaults = {
-    NoInstance, NotGone, NoActiveInstances, NoInstancesOf, NoRoom, NoId, NoId, NoName, AllowWrite, NoPhysics, NoRoots,
+    NoInstance, NotGone, NoInstance, NoActiveInstances, NoInstancesOf, NoRoom, NoId, NoId, NoName, AllowWrite, NoPhysics, NoRoots,
     NotRaised, PrintMessage,
 };
 

@@ -23,6 +23,9 @@ struct RuntimeHooks {
     KZObjectBase* (*instanceById)(int32_t id);
     // Destroyed, or marked for deferred destruction.
     bool (*instanceGone)(const KZObjectBase* instance);
+    // instanceById, null when the instance is gone: one call on the path of
+    // every read by instance id.
+    KZObjectBase* (*liveInstanceById)(int32_t id);
     // The usable instances (neither destroyed, deactivated nor pending
     // destruction) of the current room's active list.
     void (*forEachActiveInstance)(InstanceVisitor visit, void* context);

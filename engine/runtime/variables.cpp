@@ -102,11 +102,7 @@ KZObjectBase* FirstObjectInstance(int32_t objectIndex)
 }
 
 // A live instance by id: null when there is none or it is gone.
-KZObjectBase* LiveInstance(int32_t id)
-{
-    KZObjectBase* instance = g_RuntimeHooks.instanceById(id);
-    return instance != nullptr && !g_RuntimeHooks.instanceGone(instance) ? instance : nullptr;
-}
+KZObjectBase* LiveInstance(int32_t id) { return g_RuntimeHooks.liveInstanceById(id); }
 
 const char* ObjectNameOrNull(int32_t objectIndex)
 {

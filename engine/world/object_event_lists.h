@@ -44,6 +44,8 @@ constexpr uint64_t ColPair_Key(int32_t a, int32_t b)
 }
 bool ColPairs_Contains(int32_t a, int32_t b);
 int32_t ColPairs_Count();
-// GEN8's wish for collision pairs (its option bit 57), for games whose
-// header carries it.
+// Whether the header asks for collision pairs (its option bit 57). Nothing
+// calls it with true yet: the header as it is read has no 64-bit option word
+// that could carry bit 57, so pairs are wanted only through physics or
+// managed objects until such a word is found and read.
 void ColPairs_SetWanted(bool wanted);

@@ -30,6 +30,12 @@ bool IsUsable(const CInstance* instance)
 KZObjectBase* InstanceById(int32_t id) { return Instance_FindById(id); }
 bool InstanceGone(const KZObjectBase* instance) { return AsInstance(instance)->IsGone(); }
 
+KZObjectBase* LiveInstanceById(int32_t id)
+{
+    CInstance* instance = Instance_FindById(id);
+    return instance != nullptr && !instance->IsGone() ? instance : nullptr;
+}
+
 void ForEachActiveInstance(InstanceVisitor visit, void* context)
 {
     if (g_CurrentRoom == nullptr)
@@ -117,6 +123,7 @@ void World_InstallHooks()
     RuntimeHooks& runtime = g_RuntimeHooks;
     runtime.instanceById = InstanceById;
     runtime.instanceGone = InstanceGone;
+    runtime.liveInstanceById = LiveInstanceById;
     runtime.forEachActiveInstance = ForEachActiveInstance;
     runtime.forEachInstanceOf = ForEachInstanceOf;
     runtime.hasCurrentRoom = HasCurrentRoom;
