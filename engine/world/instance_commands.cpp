@@ -157,7 +157,11 @@ void CRoom_RegisterInstance(CRoom* room, CInstance* instance, bool createPhysics
 
 void CRoom_AddInstance(CRoom* room, CInstance* instance) { CRoom_RegisterInstance(room, instance, false); }
 
-CInstance* CRoom_CreateInstance(CRoom* room, float x, float y, int32_t objectIndex)
+namespace {
+
+// A new instance with the next id, registered in the room; the depth, when
+// given, is set before registration, since it chooses the instance's layer.
+CInstance* CreateRegistered(CRoom* room, float x, float y, int32_t objectIndex, const float* depth)
 {
     if (room == nullptr)
         return nullptr;
@@ -165,22 +169,23 @@ CInstance* CRoom_CreateInstance(CRoom* room, float x, float y, int32_t objectInd
     if (id < 0)
         return nullptr;
     CInstance* instance = CInstance_Create(x, y, id, objectIndex, true);
+    if (depth != nullptr)
+        instance->i_depth = *depth;
     CRoom_RegisterInstance(room, instance, true);
     return instance;
 }
 
+} // namespace
+
+CInstance* CRoom_CreateInstance(CRoom* room, float x, float y, int32_t objectIndex)
+{
+    return CreateRegistered(room, x, y, objectIndex, nullptr);
+}
+
 CInstance* CRoom_CreateInstanceAtDepth(CRoom* room, float x, float y, int32_t depth, int32_t objectIndex)
 {
-    if (room == nullptr)
-        return nullptr;
-    const int32_t id = Instance_NextId();
-    if (id < 0)
-        return nullptr;
-    CInstance* instance = CInstance_Create(x, y, id, objectIndex, true);
-    // Before registration: the instance's layer is chosen by its depth.
-    instance->i_depth = static_cast<float>(depth);
-    CRoom_RegisterInstance(room, instance, true);
-    return instance;
+    const float layerDepth = static_cast<float>(depth);
+    return CreateRegistered(room, x, y, objectIndex, &layerDepth);
 }
 
 // ---------------------------------------------------------------------------
