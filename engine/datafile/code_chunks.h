@@ -1,5 +1,5 @@
 // Readers of the code chunks that have no subsystem of their own: the
-// string table (STRG, pre-scan), scripts (SCPT), the global-script bodies
+// string table (STRG, pre-scan), scripts (SCPT, scripts_chunk.cpp), the global-script bodies
 // (GLOB), the game-end code (VNEN), the feature flags (FEAT) and the
 // nine-slice chunk (NINE, not handled yet). Each code index they take must
 // name an entry of the compiled code table with the shape its user calls
@@ -14,6 +14,12 @@
 
 class DataBlock;
 
+// Builds the script table from the "SCPT" chunk. Offsets in the chunk are
+// absolute offsets into the file image `file` (fileSize bytes); the payload
+// starts at payloadOffset and is payloadSize bytes long. A bad count, offset
+// or name gives a load error naming the chunk and offset and answers false
+// (the table is then empty).
+bool SCPT_Load(const uint8_t* file, size_t fileSize, size_t payloadOffset, size_t payloadSize);
 bool STRG_LoadChunk(const DataBlock& block, size_t payload, uint32_t size);
 bool SCPT_LoadChunk(const DataBlock& block, size_t payload, uint32_t size);
 bool GLOB_LoadChunk(const DataBlock& block, size_t payload, uint32_t size);

@@ -52,12 +52,9 @@ public:
 
 // Frees the scripts and prints "Script_Init called with Script_Main_number %d\n".
 void Script_Init();
-// Builds the table from the "SCPT" chunk. Offsets in the chunk are absolute
-// offsets into the file image `file` (fileSize bytes); the payload starts at
-// payloadOffset and is payloadSize bytes long. A bad count, offset or name
-// gives a load error naming the chunk and offset and answers false (the
-// table is then empty).
-bool SCPT_Load(const uint8_t* file, size_t fileSize, size_t payloadOffset, size_t payloadSize);
+// Replaces the table with the scripts the data file's reader built (slots
+// may be null: an empty record).
+void Script_SetLoaded(std::vector<std::unique_ptr<CScript>> scripts);
 // The global scripts' code indices (chunk "GLOB"), run by Script_Prepare.
 void Script_SetGlobalScripts(const int32_t* codeIndices, int32_t count);
 // Binds every script and runs the global scripts once with the global

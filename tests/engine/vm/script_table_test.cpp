@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/datafile/code_chunks.h"
 #include "engine/world/room_transitions.h"
 #include "engine/runtime/global_object.h"
 #include "tests/engine/vm/vm_fixture.h"

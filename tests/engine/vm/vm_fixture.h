@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/datafile/code_chunks.h"
 #include "engine/vm/compiled_game.h"
 #include "engine/runner/command_line.h"
 #include "engine/vm/builtin_registry.h"
