@@ -107,6 +107,26 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+struct CheckerRun {
+    int status;  // as pclose gives it
+    std::string output;
+};
+
+CheckerRun RunChecker(const std::string& root, const std::string& options)
+{
+    const std::string command = std::string("python3 '") + KAVO_SOURCE_DIR + "/scripts/check_layers.py' --root '" +
+                                root + "' " + options + " 2>&1";
+    CheckerRun run{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, got);
+    run.status = pclose(pipe);
+    return run;
+}
+
 class LayerCheck : public testing::TestWithParam<LayerCase> {};
 
 TEST_P(LayerCheck, ReportsEachProblemWithItsPlace)
@@ -121,18 +141,11 @@ TEST_P(LayerCheck, ReportsEachProblemWithItsPlace)
         tree.Write(path, contents);
     }
 
-    const std::string command = std::string("python3 '") + KAVO_SOURCE_DIR + "/scripts/check_layers.py' --root '" +
-                                tree.Path() + "' " + test.options + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, got);
-    const int status = pclose(pipe);
-
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), test.exitCode) << output;
+    const CheckerRun run = RunChecker(tree.Path(), test.options);
+    const std::string& output = run.output;
+    ASSERT_NE(run.status, -1) << "the checker could not be started";
+    ASSERT_TRUE(WIFEXITED(run.status)) << output;
+    EXPECT_EQ(WEXITSTATUS(run.status), test.exitCode) << output;
     std::vector<std::string> lines = Lines(output);
     if (test.exitCode != 0) {
         ASSERT_FALSE(lines.empty());
@@ -140,6 +153,17 @@ TEST_P(LayerCheck, ReportsEachProblemWithItsPlace)
         lines.pop_back();
     }
     EXPECT_EQ(lines, test.output);
+}
+
+// The checker on the project's own tree: every include within its layer
+// and the architecture document's table agreeing with the layers file.
+TEST(LayerCheckSource, TheProjectTreeKeepsItsLayers)
+{
+    const CheckerRun run = RunChecker(KAVO_SOURCE_DIR, "");
+    ASSERT_NE(run.status, -1) << "the checker could not be started";
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+    EXPECT_EQ(run.output.rfind("layers: ", 0), 0u) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, LayerCheck, testing::ValuesIn(kCases),

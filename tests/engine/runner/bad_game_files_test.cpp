@@ -42,6 +42,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KAVO_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAVO_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -82,7 +90,7 @@ GuardedRun RunKavoGuarded(const TempFolder& folder, std::vector<std::string> arg
         const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || chdir(folder.Path().c_str()) != 0)
             _exit(125);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(KAVO_TEST_ADDRESS_SANITIZER)
         // A runner that read a huge file whole would take the machine's
         // memory with it; here it fails its allocation instead. (The
         // sanitizer reserves far more address space than this, so its
@@ -390,7 +398,7 @@ TEST_F(BadGameDataTest, IdsAndCodeOfTheWrongKindAreLoadErrors)
          "instance id -5 is below 100000 in chunk \"ROOM\"", [](auto& b) { return PlacedRecord(b) + 12; }},
         {"a placed id that is an object index", [](GameDescription& g) { g.rooms[0]->instances[0].id = 7; },
          "instance id 7 is below 100000 in chunk \"ROOM\"", [](auto& b) { return PlacedRecord(b) + 12; }},
-        {"the last id below the first", [](GameDescription& g) { g.rooms[0]->instances[0].id = 99999; },
+        {"the id just below the first", [](GameDescription& g) { g.rooms[0]->instances[0].id = 99999; },
          "instance id 99999 is below 100000 in chunk \"ROOM\"", [](auto& b) { return PlacedRecord(b) + 12; }},
         {"an event as room creation code", [](GameDescription& g) { g.rooms[0]->creationCode = kEvent; },
          eventForCode, [](auto& b) { return RoomRecord(b) + 0x20; }},

@@ -143,12 +143,34 @@ TEST_F(GameFileTest, BadFieldsAreLoadErrorsNamingTheChunkAndOffset)
     badCount.U32(128, 0x40000000);
     Gen8Builder zeroSpeed(14);
     zeroSpeed.F32(172, 0.0f);
+    // New ids continue from the last one: a negative one would hand out the
+    // query targets' numbers.
+    Gen8Builder negativeId(14);
+    negativeId.U32(12, static_cast<uint32_t>(-5));
+    Gen8Builder lowestId(14);
+    lowestId.U32(12, 0x80000000u);
+    // The frame clock divides a second by the speed: a denormal or a rate
+    // below one frame a second would overflow the frame time.
+    Gen8Builder denormalSpeed(14);
+    denormalSpeed.U32(172, 2);
+    Gen8Builder slowSpeed(14);
+    slowSpeed.F32(172, 0.99f);
+    Gen8Builder nanSpeed(14);
+    nanSpeed.U32(172, 0x7FC00000u);
     const Case cases[] = {
         {"string outside the file", badString.Bytes(),
          "string offset 999999 outside the file in chunk \"GEN8\" at offset 56"},
         {"room order too long", badCount.Bytes(), "room order count 1073741824 runs past the chunk in chunk \"GEN8\" at offset 144"},
         {"chunk too short", std::vector<uint8_t>(8, 0), "header field outside the chunk in chunk \"GEN8\""},
         {"no game speed", zeroSpeed.Bytes(), "is not a positive number of frames a second in chunk \"GEN8\" at offset 188"},
+        {"negative last instance id", negativeId.Bytes(), "last instance id -5 is negative in chunk \"GEN8\" at offset 28"},
+        {"lowest last instance id", lowestId.Bytes(),
+         "last instance id -2147483648 is negative in chunk \"GEN8\" at offset 28"},
+        {"denormal game speed", denormalSpeed.Bytes(),
+         "game speed 0.000000 is not a positive number of frames a second in chunk \"GEN8\" at offset 188"},
+        {"under a frame a second", slowSpeed.Bytes(),
+         "game speed 0.990000 is not a positive number of frames a second in chunk \"GEN8\" at offset 188"},
+        {"speed not a number", nanSpeed.Bytes(), "is not a positive number of frames a second in chunk \"GEN8\" at offset 188"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -160,6 +182,30 @@ TEST_F(GameFileTest, BadFieldsAreLoadErrorsNamingTheChunkAndOffset)
         std::string printed;
         EXPECT_FALSE(PreScan(&printed)) << c.name;
         EXPECT_NE(printed.find(c.message), std::string::npos) << c.name << ":\n" << printed;
+    }
+}
+
+// The edges of what a header may give are games that run.
+TEST_F(GameFileTest, TheSlowestSpeedAndTheHighestLastIdAreAccepted)
+{
+    struct Case {
+        float speed;
+        uint32_t lastInstanceId;
+    };
+    const Case cases[] = {{1.0f, 0x7FFFFFFFu}, {kMaxGameSpeed, 0}};
+    for (const Case& c : cases) {
+        SetUp();
+        Gen8Builder gen8(14);
+        gen8.U32(12, c.lastInstanceId);
+        gen8.F32(172, c.speed);
+        FormWriter writer;
+        writer.AddChunk("GEN8", gen8.Bytes());
+        Load(writer);
+        std::string printed;
+        ASSERT_TRUE(PreScan(&printed)) << c.speed << printed;
+        EXPECT_EQ(g_GameHeader.lastInstanceId, static_cast<int32_t>(c.lastInstanceId));
+        EXPECT_DOUBLE_EQ(g_GameHeader.gameSpeed, c.speed);
+        EXPECT_DOUBLE_EQ(GameClock.GetFPS(), c.speed);
     }
 }
 

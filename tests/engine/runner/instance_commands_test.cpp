@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,48 @@ TEST_F(InstanceCommandsTest, CreateFailuresMakeNothing)
     EXPECT_EQ(g_LastInstanceId, idBefore);
     EXPECT_EQ(m_room->m_Active.m_Count, 0);
     EXPECT_TRUE(TakeLog().empty());
+}
+
+// Ids are never wrapped: past INT32_MAX the next id would be negative, the
+// number of a query target. Every way of making an instance, or a record of
+// one, reports the error and makes nothing.
+TEST_F(InstanceCommandsTest, NothingIsMadeOnceTheIdsRunOut)
+{
+    // The id counter is process-wide: later tests start from where it was.
+    struct RestoreLastId {
+        int32_t saved = g_LastInstanceId;
+        ~RestoreLastId() { g_LastInstanceId = saved; }
+    } restore;
+    CInstance* source = Command_CreateInstanceDepth(kA, 0.0f, 0.0f, 0, nullptr, nullptr);
+    ASSERT_NE(source, nullptr);
+    g_LastInstanceId = INT32_MAX - 1;
+    CInstance* last = Command_CreateInstanceDepth(kA, 0.0f, 0.0f, 0, nullptr, nullptr);
+    ASSERT_NE(last, nullptr) << "the highest id is still given";
+    EXPECT_EQ(last->i_id, INT32_MAX);
+
+    struct Case {
+        const char* name;
+        std::function<bool()> make;  // true when something was made
+    };
+    const Case cases[] = {
+        {"create at a depth", [] { return Command_CreateInstanceDepth(kA, 0.0f, 0.0f, 0, nullptr, nullptr) != nullptr; }},
+        {"copy with events", [&] { return Command_InstanceCopy(source, true) != nullptr; }},
+        {"copy without events", [&] { return Command_InstanceCopy(source, false) != nullptr; }},
+        {"a room's instance record", [&] { return m_room->AddInstanceRecord(1.0f, 2.0f, kA) >= 0; }},
+    };
+    TakeLog();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Error_ClearLast();
+        EXPECT_FALSE(c.make());
+        EXPECT_EQ(std::string(Error_GetLastText()).rfind("No instance ids left", 0), 0u) << Error_GetLastText();
+        EXPECT_EQ(g_LastInstanceId, INT32_MAX);
+        EXPECT_EQ(m_room->m_Active.m_Count, 2);
+        EXPECT_EQ(m_room->m_instanceRecords, nullptr);
+        EXPECT_TRUE(TakeLog().empty()) << "no event runs for an instance never made";
+    }
+    for (CInstance* instance = m_room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
+        EXPECT_GE(instance->i_id, kFirstInstanceId);
 }
 
 TEST_F(InstanceCommandsTest, AnOwnerSetsTheOwnedBits)

@@ -4,14 +4,23 @@
 // which must fail with a message naming the chunk and offset and a non-zero
 // exit, never a crash or a hang.
 #include "engine/audio/audio.h"
+#include "engine/datafile/chunk_table.h"
 #include "engine/datafile/code_load.h"
+#include "engine/datafile/data_block.h"
 #include "engine/vm/compiled_game.h"
 #include "engine/platform/frame_clock.h"
 #include "engine/datafile/game_file.h"
 #include "engine/datafile/game_header.h"
 #include "engine/runner/host.h"
 #include "engine/world/objects.h"
+#include "engine/platform/run_options.h"
+#include "engine/render/render_state.h"
 #include "engine/runtime/gc.h"
+#include "engine/runtime/gc_generations.h"
+#include "engine/runtime/gc_object_table.h"
+#include "engine/runtime/global_object.h"
+#include "engine/runtime/object_kinds.h"
+#include "engine/vm/entry_points.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/code.h"
 #include "engine/vm/script_table.h"
@@ -315,6 +324,140 @@ TEST_P(LoaderTest, RoundTripBindsEveryPartOfTheGame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, LoaderTest, ::testing::Values(14, 15, 17));
+
+// ---------------------------------------------------------------------------
+// What the load leaves behind: the generation of what it made, the
+// preparation's steps and the render state.
+
+// A reader for a chunk no subsystem reads yet, made as a subsystem's own
+// would be: it makes a script object while the chunk is read, and fails
+// after making it when told to.
+KZObjectBase* g_MadeByReader = nullptr;
+bool g_ReaderFails = false;
+
+bool MakingReader(const DataBlock&, size_t payload, uint32_t)
+{
+    RValue value;
+    RValue_NewStruct(&value);
+    g_MadeByReader = value.obj;
+    GC_AddRoot(g_MadeByReader);
+    if (g_ReaderFails) {
+        GameData_LoadError("ACRV", payload, "refused by the test");
+        return false;
+    }
+    return true;
+}
+
+class LoaderLatestTest : public LoaderTest {
+protected:
+    void SetUp() override
+    {
+        LoaderTest::SetUp();
+        Chunk_SetReader("ACRV", &MakingReader, nullptr);
+    }
+    void TearDown() override
+    {
+        Chunk_SetReader("ACRV", nullptr, nullptr);
+        g_MadeByReader = nullptr;
+        g_ReaderFails = false;
+        LoaderTest::TearDown();
+    }
+};
+
+// What the load makes lives as long as the game: a collection of the young
+// generations must never walk it, whichever reader made it, and a load that
+// stops half-way must not leave later allocations in the oldest generation.
+TEST_P(LoaderLatestTest, EverythingTheLoadMakesIsInTheOldestGeneration)
+{
+    for (const bool readerFails : {false, true}) {
+        SCOPED_TRACE(readerFails ? "a reader fails half-way" : "the load succeeds");
+        g_ReaderFails = readerFails;
+        size_t code = 0;
+        // ACRV comes before the objects and rooms: a failure there stops
+        // the walk with chunks left unread.
+        g_GameData.bytes = WriteGame(GetParam(), &code, [](GameDescription& game) {
+            game.chunks.push_back(RawChunk{"ACRV", {1, 0, 0, 0}});
+        });
+        testing::internal::CaptureStdout();
+        const bool scanned = Code_Load(InitVSLFunctions);
+        int32_t before[kGCGenerationCount];
+        GCObjectTable_CountByGeneration(before);
+        const bool loaded = LoadGameData();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(scanned) << printed;
+        EXPECT_EQ(loaded, !readerFails) << printed;
+
+        ASSERT_NE(g_GlobalObject, nullptr);
+        EXPECT_EQ(g_GlobalObject->m_generation, 4);
+        ASSERT_NE(g_MadeByReader, nullptr) << "the test's reader ran";
+        EXPECT_EQ(g_MadeByReader->m_generation, 4);
+        int32_t after[kGCGenerationCount];
+        GCObjectTable_CountByGeneration(after);
+        for (int32_t generation = 0; generation < 4; ++generation)
+            EXPECT_EQ(after[generation], before[generation]) << "objects made in generation " << generation;
+        EXPECT_GT(after[4], before[4]);
+        EXPECT_EQ(GC_AllocationGeneration(), 0) << "allocation goes back to the nursery";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_P(LoaderLatestTest, PrepareGameRunsItsStepsInOrderAndPushesTheRenderStateOnce)
+{
+    struct Case {
+        const char* name;
+        bool scriptBound;
+        std::vector<std::string> lines;  // in this order, others between them
+        std::vector<std::string> absent;
+        int pushes;
+    };
+    const Case cases[] = {
+        {"prepared",
+         true,
+         {"Audio_Init()\n", "Game_Prepare()\n", "Script_Prepare() \n", "global script ran\n", "TimeLine_Prepare() \n",
+          "Object_Prepare() \n", "Room_Prepare() \n", "Finished PrepareGame() \n"},
+         {},
+         1},
+        {"a script without its function",
+         false,
+         {"Audio_Init()\n", "Game_Prepare()\n", "Script_Prepare() \n", "Failed to compile the scripts.\n"},
+         {"global script ran\n", "Object_Prepare() \n", "Finished PrepareGame() \n"},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCounters();
+        size_t code = 0;
+        g_GameData.bytes = WriteGame(GetParam(), &code);
+        m_game.table[1].function = c.scriptBound ? CompiledEntry_FromScript(&vsl_Script_add_money) : nullptr;
+        testing::internal::CaptureStdout();
+        const bool loaded = Code_Load(InitVSLFunctions) && LoadGameData();
+        const std::string loading = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(loaded) << loading;
+
+        const int depth = RenderState_StackDepth();
+        // Headless, a failure is printed instead of shown in a message box.
+        g_Options.headless = true;
+        testing::internal::CaptureStdout();
+        const bool prepared = PrepareGame();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        g_Options.headless = false;
+        EXPECT_EQ(prepared, c.scriptBound) << printed;
+        EXPECT_EQ(RenderState_StackDepth(), depth + c.pushes);
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            const size_t found = printed.find(line, at);
+            ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << printed;
+            at = found + line.size();
+        }
+        for (const std::string& line : c.absent)
+            EXPECT_EQ(printed.find(line), std::string::npos) << line << "\n" << printed;
+        TearDown();
+        SetUp();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Latest, LoaderLatestTest, ::testing::Values(17));
 
 // ---------------------------------------------------------------------------
 // Broken files, run through the whole start-up as the executable would.

@@ -45,19 +45,22 @@ TEST_F(OptionsIniTest, DefaultSectionSwitches)
         const char* text;
         bool debug;
         bool trace;
+        int32_t sleepMargin;
     };
+    // A negative margin is clamped to 0, not kept and not left at the default.
     const Case cases[] = {
-        {"[DEFAULT]\nDebug=True\nTrace=0\n", true, false},
-        {"[DEFAULT]\nDebug=False\nTrace=2\n", false, true},
-        {"[DEFAULT]\nDebug=7\n", true, false},
-        {"[Windows]\nSleepMargin=-5\n", false, false},
+        {"[DEFAULT]\nDebug=True\nTrace=0\n", true, false, 10},
+        {"[DEFAULT]\nDebug=False\nTrace=2\n", false, true, 10},
+        {"[DEFAULT]\nDebug=7\n", true, false, 10},
+        {"[Windows]\nSleepMargin=-5\n", false, false, 0},
     };
     for (const Case& c : cases) {
         Runner_ParseCommandLine("");
         Options_LoadIni(IniFile::Parse(c.text).get());
         EXPECT_EQ(g_Options.debugMode, c.debug) << c.text;
         EXPECT_EQ(g_Options.trace, c.trace) << c.text;
-        EXPECT_GE(SleepMargin, 0) << c.text;
+        EXPECT_EQ(SleepMargin, c.sleepMargin) << c.text;
+        EXPECT_EQ(g_Options.sleepMargin, c.sleepMargin) << c.text;
     }
 }
 

@@ -6,6 +6,9 @@
 #include "engine/runtime/gc.h"
 #include "engine/vm/compiled_game.h"
 #include "engine/runner/game_start.h"
+#include "engine/datafile/game_file.h"
+#include "engine/platform/host_state.h"
+#include "engine/platform/run_options.h"
 #include "tests/support/game_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -116,6 +119,70 @@ TEST(Startup, FailuresExitNonZeroWithAMessage)
         EXPECT_TRUE(Contains(result.output, c.message)) << c.file << ":\n" << result.output;
         EXPECT_FALSE(Contains(result.output, "Entering main loop.")) << c.file;
     }
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// The banner names the game's own folder, once per start, also when the
+// same process starts a second game from another folder.
+TEST(Startup, TheWorkingFolderBannerIsPrintedOncePerStart)
+{
+    TempFolder first;
+    TempFolder second;
+    for (const TempFolder* folder : {&first, &second}) {
+        WriteEmptyGame(folder->File("game.win"));
+        const RunResult result = RunKavo(*folder, {"-headless", "-game", folder->File("game.win")});
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(CountOf(result.output, "####!!!!$$$$$$ pwd - "), 1u) << result.output;
+        EXPECT_TRUE(Contains(result.output, "####!!!!$$$$$$ pwd - " + folder->Path() + "/\n")) << result.output;
+    }
+}
+
+// A game named without a folder is in the working folder, and so is its
+// options file.
+TEST(Startup, AGameNamedWithoutAFolderFindsItsOptionsInTheWorkingFolder)
+{
+    TempFolder folder;
+    WriteEmptyGame(folder.File("data.win"));
+    folder.Write("options.ini", "[Windows]\nSleepMargin=7\n");
+    const RunResult result = RunKavo(folder, {"-headless", "-game", "data.win"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(Contains(result.output, "INIFile " + folder.File("options.ini") + " Exists, loading....\n"))
+        << result.output;
+    EXPECT_EQ(g_Options.sleepMargin, 7);
+
+    // The loader itself, given the bare name, reads the options beside it.
+    Runner_ParseCommandLine("");
+    GameFilePath = "data.win";
+    {
+        ScopedWorkingFolder inside(folder.Path());
+        testing::internal::CaptureStdout();
+        const bool loaded = RunnerLoadGame();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(loaded) << printed;
+        EXPECT_TRUE(Contains(printed, "INIFile options.ini Exists, loading....\n")) << printed;
+    }
+    EXPECT_EQ(g_Options.sleepMargin, 7);
+    GameData_Free();
+    GameFilePath.clear();
+    Runner_ParseCommandLine(nullptr);
+}
+
+TEST(Startup, TheProfileDumpIsWrittenAtTheEnd)
+{
+    TempFolder folder;
+    WriteEmptyGame(folder.File("game.win"));
+    const RunResult result =
+        RunKavo(folder, {"-headless", "-game", folder.File("game.win"), "-profiledump", folder.File("profile.txt"), "37"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    ASSERT_TRUE(PathExists(folder.File("profile.txt"))) << result.output;
+    EXPECT_TRUE(Contains(ReadWholeFile(folder.File("profile.txt")), "frames 37\n"));
 }
 
 TEST(Startup, RelaunchCommandLines)
