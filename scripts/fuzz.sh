@@ -7,7 +7,8 @@
 # number of seconds (default 30). Exits non-zero when a fuzzer finds a crash,
 # a sanitizer report or a hang (with the first failing fuzzer's status, after
 # the others have run); the input that caused it is left in the build
-# folder's fuzz/artifacts/, named after its target.
+# folder's fuzz/artifacts/, named after its target. Prints the wall time of
+# the build and of the runs (scripts/phase_times.sh).
 #
 #   scripts/fuzz.sh 30
 set -euo pipefail
@@ -19,6 +20,8 @@ esac
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KAVO_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+source "$root/scripts/phase_times.sh"
+trap kavo_phase_abort EXIT
 
 # The compiler and libFuzzer's runtime, when this machine lacks them.
 missing=()
@@ -35,10 +38,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 # The whole engine gets coverage instrumentation; the fuzz targets link libFuzzer.
+# A unity build (cmake/KavoUnity.cmake): the folder is mostly built from scratch.
+kavo_phase "fuzz build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
-  -DKAVO_FUZZ=ON -DKAVO_SANITIZE=ON -DKAVO_TESTS=OFF -DKAVO_BENCH=OFF >/dev/null
+  -DKAVO_FUZZ=ON -DKAVO_SANITIZE=ON -DKAVO_TESTS=OFF -DKAVO_BENCH=OFF -DKAVO_UNITY=ON >/dev/null
 targets=(loader_fuzz ds_read_fuzz)
 ninja_targets=()
 for target in "${targets[@]}"; do
@@ -51,6 +56,7 @@ ninja -C "$build" "${ninja_targets[@]}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
+kavo_phase "fuzz runs"
 artifacts="$build/fuzz/artifacts"
 mkdir -p "$artifacts"
 status=0
@@ -67,4 +73,5 @@ for target in "${targets[@]}"; do
     status=$result
   fi
 done
+kavo_phase_end
 exit "$status"
