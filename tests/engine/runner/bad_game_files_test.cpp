@@ -344,19 +344,7 @@ protected:
     void TearDown() override
     {
         RoomTables_Free();
-        Audio_End();
-        Script_Free();
-        ObjectTable_Free();
-        Code_Free();
-        BuiltinFunction_FreeTable();
-        GC_ReleaseRoots();
-        GC_CollectAll();
-        GC_Reset();
-        GameData_Free();
-        GameHeader_Reset();
-        LoaderProbe_ResetNames();
-        GameClock.SetFixedFPS(0);
-        g_CompiledGame = nullptr;
+        LoaderProbe_FreeLoadedGame();
     }
 
     bool Load(const std::vector<uint8_t>& bytes, std::string* printed)

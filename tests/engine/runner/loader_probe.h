@@ -12,3 +12,7 @@ int32_t LoaderProbe_CodeLocalsCount();
 // The name of local `local` of code-locals entry `entry` ("" when none).
 std::string LoaderProbe_CodeLocal(int32_t entry, int32_t local);
 void LoaderProbe_ResetNames();
+// Frees everything a loaded game left behind (scripts, objects, code,
+// built-ins, the collector's objects, the data file, the header and name
+// tables) and forgets the compiled game: the tear-down of a loader test.
+void LoaderProbe_FreeLoadedGame();

@@ -217,19 +217,7 @@ protected:
     }
     void TearDown() override
     {
-        Audio_End();
-        Script_Free();
-        ObjectTable_Free();
-        Code_Free();
-        BuiltinFunction_FreeTable();
-        GC_ReleaseRoots();
-        GC_CollectAll();
-        GC_Reset();
-        GameData_Free();
-        GameHeader_Reset();
-        LoaderProbe_ResetNames();
-        GameClock.SetFixedFPS(0);
-        g_CompiledGame = nullptr;
+        LoaderProbe_FreeLoadedGame();
     }
 
     // The three loading steps of the start-up; what they printed goes to *printed.

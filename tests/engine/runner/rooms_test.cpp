@@ -227,19 +227,7 @@ protected:
         Instance_ClearIdTable();
         CollisionTree_Reset();
         Event_ResetState();
-        Audio_End();
-        Script_Free();
-        ObjectTable_Free();
-        Code_Free();
-        BuiltinFunction_FreeTable();
-        GC_ReleaseRoots();
-        GC_CollectAll();
-        GC_Reset();
-        GameData_Free();
-        GameHeader_Reset();
-        LoaderProbe_ResetNames();
-        GameClock.SetFixedFPS(0);
-        g_CompiledGame = nullptr;
+        LoaderProbe_FreeLoadedGame();
         Running = false;
         ExitCode = 0;
     }
