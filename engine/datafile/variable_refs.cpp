@@ -4,14 +4,11 @@
 #include "engine/platform/console.h"
 #include "engine/datafile/data_block.h"
 #include "engine/datafile/game_header.h"
-#include "engine/runtime/builtin_variables.h"
 #include "engine/runtime/slot_names.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/runtime/runtime_error.h"
 
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
 VariableChunkCounts g_VariableChunkCounts;
 
@@ -289,21 +286,22 @@ int32_t CompiledGame_BindReferences()
     if (game == nullptr)
         return 0;
     if (game->variableRefs != nullptr) {
-        std::unordered_map<std::string_view, int32_t> globals;
-        for (int32_t g = 0; g < Variable_GlobalNameCount(); ++g)
-            globals.emplace(Variable_GlobalName(g), g);
+        // The ids the compiled game fixed are entered first, so that a slot id
+        // handed to a name below continues after them instead of landing on one.
+        for (CompiledNameRef** ref = game->variableRefs; *ref != nullptr; ++ref) {
+            if ((*ref)->name != nullptr && (*ref)->id >= kSlotIdBase)
+                Variable_AddSlotName((*ref)->name, (*ref)->id);
+        }
+        // Every other record takes the id its name has everywhere (the
+        // variable chunk's rule, and Var's in compiled code): a record left
+        // at -1 for an instance variable gets a slot id.
         for (CompiledNameRef** ref = game->variableRefs; *ref != nullptr; ++ref) {
             CompiledNameRef* record = *ref;
-            if (record->name == nullptr)
+            if (record->name == nullptr || record->id >= kSlotIdBase)
                 continue;
-            if (record->id < kSlotIdBase) {
-                const auto global = globals.find(record->name);
-                const int32_t id = global != globals.end() ? global->second : BuiltinVariable_Find(record->name);
-                if (id >= 0)
-                    record->id = id;
-            } else {
-                Variable_AddSlotName(record->name, record->id);
-            }
+            const int32_t id = Variable_AddLoadedName(record->name);
+            if (id >= 0)
+                record->id = id;
         }
     }
     int32_t unbound = 0;

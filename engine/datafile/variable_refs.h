@@ -42,7 +42,11 @@ bool FUNC_Load(const DataBlock& block, size_t payload, uint32_t size);
 // position as id.
 void CompiledGame_RegisterGlobals();
 // Binds the compiled game's variable and function references by name and
-// gives each compiled-code entry's function record the id of its name.
+// gives each compiled-code entry's function record the id of its name. A
+// variable record preset to a slot id (100000 and up) enters its name under
+// that id; every other one takes the id Variable_AddLoadedName gives its name
+// (the global's position, else a slot id or built-in index; a new slot id
+// for a name no table knows), the id compiled code's Var(name) answers too.
 // Function names that no table knows are reported on the debug console and
 // left at -1 (a call through them is reported at run time, never made);
 // answers the number of such names.

@@ -139,15 +139,20 @@ void RValue_AssignInt64(RValue* v, int64_t value)
     v->kind = VALUE_INT64;
 }
 
+// The constructors write the flags word too: RValue_Assign carries it into
+// variable slots, so a word left alone would store whatever the caller's
+// memory held.
 void RValue_InitUnset(RValue* v)
 {
     v->i64 = 0;
+    v->flags = 0;
     v->kind = VALUE_UNSET;
 }
 
 void RValue_InitReal(RValue* v, double value)
 {
     v->real = value;
+    v->flags = 0;
     v->kind = VALUE_REAL;
 }
 
@@ -156,18 +161,21 @@ void RValue_InitInt(RValue* v, int32_t value) { RValue_InitReal(v, static_cast<d
 void RValue_InitInt64(RValue* v, int64_t value)
 {
     v->i64 = value;
+    v->flags = 0;
     v->kind = VALUE_INT64;
 }
 
 void RValue_InitBool(RValue* v, bool value)
 {
     v->real = value ? 1.0 : 0.0;
+    v->flags = 0;
     v->kind = VALUE_BOOL;
 }
 
 void RValue_InitObject(RValue* v, KZObjectBase* object)
 {
     v->obj = object;
+    v->flags = 0;
     v->kind = VALUE_OBJECT;
 }
 
@@ -178,6 +186,7 @@ void RValue_InitAssetRef(RValue* v, int32_t packed)
     const uint32_t index = static_cast<uint32_t>(packed) & 0x00FFFFFF;
     const uint32_t refType = type == kInstanceAssetType ? 0x4000001u : 0x1000000u + type;
     v->i64 = static_cast<int64_t>((static_cast<uint64_t>(refType) << 32) | index);
+    v->flags = 0;
     v->kind = VALUE_REF;
 }
 
@@ -186,15 +195,14 @@ void RValue_SetMethodMaker(RValueMethodMaker maker) { s_methodMaker = maker; }
 void RValue_InitMethod(RValue* v, CompiledScriptFunction fn, KZObjectBase* boundSelf)
 {
     KAVO_ASSERT_MSG(s_methodMaker != nullptr, "no method maker installed (RValue_SetMethodMaker)");
-    const uint32_t flags = v->flags;
     if (s_methodMaker != nullptr) {
         s_methodMaker(v, fn, boundSelf);
     } else {
         v->i64 = 0;
         v->kind = VALUE_UNDEFINED;
     }
-    // The maker writes a whole value; a constructor leaves the flags word.
-    v->flags = flags;
+    // Whatever the maker wrote there, a constructed value starts with no flags.
+    v->flags = 0;
 }
 
 double RValue_AsReal(const RValue* v) { return RValue_GetKind(v) == VALUE_REAL ? v->real : RValue_ToReal(v); }

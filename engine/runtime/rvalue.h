@@ -3,7 +3,8 @@
 //
 // Layout: 8 bytes of payload (a double; a 32-bit integer in the low half; a
 // 64-bit integer; or a pointer), a 32-bit flags word carried by copy and
-// assign (constructors leave it alone; in member slots it holds the
+// assign (the RValue_Init* constructors set it to 0, since an assign would
+// carry an uninitialised word into a slot; in member slots it holds the
 // property flags; bit 3 on a pointer value means the value owns the object),
 // and a 32-bit kind word whose low 24 bits are the kind (the top 8 bits are
 // carried and never interpreted).
@@ -91,6 +92,9 @@ void RValue_AssignFloat(RValue* v, float value);
 void RValue_AssignInt(RValue* v, int32_t value);
 void RValue_AssignBool(RValue* v, bool value);
 void RValue_AssignInt64(RValue* v, int64_t value);
+// Constructors: v held nothing (no release); payload, kind and a zero flags
+// word are written. Building in place on a member whose property flags must
+// stay means saving the flags before and restoring them after.
 void RValue_InitUnset(RValue* v);
 void RValue_InitReal(RValue* v, double value);
 void RValue_InitInt(RValue* v, int32_t value);
@@ -100,9 +104,9 @@ void RValue_InitObject(RValue* v, KZObjectBase* object);
 void RValue_InitAssetRef(RValue* v, int32_t packed);
 // A method value for fn, bound to boundSelf when it is not null: the object
 // is made by the installed maker (RValue_MakeMethod, which lives with the
-// scripts: it gives a script's method its static object). The flags word is
-// kept, as by every constructor. With no maker installed the value becomes
-// undefined (and debug builds stop).
+// scripts: it gives a script's method its static object). The flags word
+// becomes 0, as by every constructor. With no maker installed the value
+// becomes undefined (and debug builds stop).
 void RValue_InitMethod(RValue* v, CompiledScriptFunction fn, KZObjectBase* boundSelf);
 // Installed at start-up by the layer that owns the scripts; null uninstalls.
 using RValueMethodMaker = void (*)(RValue* value, CompiledScriptFunction fn, KZObjectBase* boundSelf);

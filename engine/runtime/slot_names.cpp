@@ -19,6 +19,7 @@ struct NameTables {
     NameHashMap* slotMap = nullptr;
     NameList mapKeys;  // the copies of names mapped by Variable_AddSlotName
     NameList globals;
+    NameHashMap* globalMap = nullptr;  // a global's name to its first position
     NameList legacyGlobals;
     uint8_t* flags = nullptr;
     int32_t flagCount = 0;
@@ -147,8 +148,11 @@ int32_t Variable_AddLoadedName(const char* name)
 {
     if (name == nullptr)
         return -1;
-    const int32_t global = Position(Tables().globals, name);
-    return global >= 0 ? global : Variable_SlotIdForName(name);
+    // Compiled code asks this once per call of a function (Var): a global is
+    // found through the map, not by walking the list.
+    const NameHashMap* globals = Tables().globalMap;
+    const NameHashEntry* global = globals != nullptr ? NameHashMap_Find(globals, name) : nullptr;
+    return global != nullptr ? global->value : Variable_SlotIdForName(name);
 }
 
 void Variable_AddSlotName(const char* name, int32_t id)
@@ -219,6 +223,8 @@ void Variable_ResetNameTables(int32_t globalCount, int32_t slotCapacity)
     tables.slotMap = nullptr;
     FreeList(tables.mapKeys);
     FreeList(tables.legacyGlobals);
+    NameHashMap_Destroy(tables.globalMap);
+    tables.globalMap = nullptr;
     Reserve(tables.globals, globalCount);
     Reserve(tables.slots, slotCapacity);
     tables.slotMap = NameHashMap_Create(8);
@@ -228,8 +234,17 @@ int32_t Variable_SlotNameCount() { return Tables().slots.count; }
 
 void Variable_AddGlobalName(const char* name)
 {
-    if (name != nullptr)
-        Append(Tables().globals, name);
+    if (name == nullptr)
+        return;
+    NameTables& tables = Tables();
+    const int32_t position = Append(tables.globals, name);
+    if (position < 0)
+        return;
+    if (tables.globalMap == nullptr)
+        tables.globalMap = NameHashMap_Create(8);
+    // A repeated name keeps its first position, as a walk of the list finds.
+    if (tables.globalMap != nullptr && NameHashMap_Find(tables.globalMap, name) == nullptr)
+        NameHashMap_Insert(tables.globalMap, tables.globals.names[position], position);
 }
 
 int32_t Variable_GlobalNameCount() { return Tables().globals.count; }

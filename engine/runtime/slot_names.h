@@ -19,9 +19,11 @@ constexpr int32_t kBuiltinVariableIdLimit = 10000;
 int32_t Variable_SlotIdForName(const char* name);
 // The same lookup under the name its callers used before built-ins joined.
 inline int32_t Variable_IdForBuiltinOrSlot(const char* name) { return Variable_SlotIdForName(name); }
-// The id of a name of the data file's variable chunk: its position in the
-// global names list, else its slot id, else a built-in index, else a new
-// slot id.
+// The one id of a variable name, whichever way it is bound (the data file's
+// variable chunk, the compiled game's references, compiled code's Var): its
+// position in the global names list, else its slot id, else a built-in
+// index, else a new slot id. A global's position is an id below 10000 that
+// only the global object's slots are keyed by.
 int32_t Variable_AddLoadedName(const char* name);
 // Maps a copy of name to id in the slot name map.
 void Variable_AddSlotName(const char* name, int32_t id);

@@ -444,7 +444,6 @@ bool Variable_GetGlobal(int32_t slotIndex, int32_t arrayIndex, RValue* result, b
 
 const char* Variable_TargetName(KZObjectBase* self, KZObjectBase* other, int32_t target)
 {
-    static char s_name[256];
     KZObjectBase* found = nullptr;
     if (target == kTargetSelf) {
         found = self;
@@ -459,23 +458,49 @@ const char* Variable_TargetName(KZObjectBase* self, KZObjectBase* other, int32_t
     } else if (target >= 0) {
         found = FirstObjectInstance(target);
     }
-    if (found == nullptr) {
+    if (found == nullptr)
         g_InstanceNotFound = true;
+    return Variable_ObjectName(found);
+}
+
+const char* Variable_ObjectName(KZObjectBase* object)
+{
+    static char s_name[256];
+    if (object == nullptr)
         return "<unknown_object>";
-    }
-    if (IsInstance(found)) {
-        const char* name = g_RuntimeHooks.objectName(g_RuntimeHooks.instanceObjectIndex(found));
+    if (IsInstance(object)) {
+        const char* name = g_RuntimeHooks.objectName(g_RuntimeHooks.instanceObjectIndex(object));
         return name != nullptr ? name : "<unknown_object>";
     }
-    if (found->IsFunction())
+    if (object->m_kind == OBJECT_KIND_SCRIPT_PROPERTY)
+        return "accessor";
+    if (object->IsFunction())
         return "function";
-    const char* className = found->m_className != nullptr ? found->m_className : "";
+    const char* className = object->m_className != nullptr ? object->m_className : "";
     if (std::strncmp(className, "___struct___", 12) == 0)
         return "struct";
     if (std::strncmp(className, "vsl_Script_", 11) == 0)
         className += 11;
     std::snprintf(s_name, sizeof s_name, "%s", className);
     return s_name;
+}
+
+void Variable_ReportNotSet(KZObjectBase* object, int32_t id, int32_t arrayIndex)
+{
+    // On the global object an id below the slot ids is a global's position,
+    // which names the global rather than a built-in variable.
+    const char* name = object != nullptr && object == g_GlobalObject && id >= 0 && id < kSlotIdBase
+                           ? Variable_GlobalName(id)
+                           : nullptr;
+    ReportRuntimeError("Variable %s.%s(%d, %d) not set before reading it.", Variable_ObjectName(object),
+                       name != nullptr ? name : Variable_NameOfId(id), id, arrayIndex);
+}
+
+void GlobalVariable_ReportNotSet(int32_t slotIndex)
+{
+    const char* name = Variable_GlobalName(slotIndex);
+    ReportRuntimeError("global variable name '%s' index (%d) not set before reading it.",
+                       name != nullptr ? name : Variable_NameOfId(slotIndex), slotIndex);
 }
 
 // ---------------------------------------------------------------------------

@@ -72,6 +72,22 @@ bool Variable_ReadSlot(RValue* result, RValue* slot, KZObjectBase* object, int32
 bool Variable_GetGlobal(int32_t slotIndex, int32_t arrayIndex, RValue* result, bool forWrite, bool grow);
 // A name for messages; the text lives until the next call.
 const char* Variable_TargetName(KZObjectBase* self, KZObjectBase* other, int32_t target);
+// The name of an object in messages, as Variable_TargetName gives it: an
+// instance its object's name, null "<unknown_object>", an accessor
+// "accessor", a method object "function", any other object its class name
+// without a leading "vsl_Script_" ("struct" for a name beginning
+// "___struct___"). The text lives until the next call.
+const char* Variable_ObjectName(KZObjectBase* object);
+// The run-time error of reading a variable that does not exist or is unset,
+// the one report every reader raises it through: "Variable
+// <object>.<name>(<id>, <index>) not set before reading it." (kNoArrayIndex
+// for the whole variable). On the global object an id below 100000 is named
+// as the global at that position. Returns when the report returns (errors
+// being caught, or no game loaded: runtime_error.h); otherwise it throws.
+void Variable_ReportNotSet(KZObjectBase* object, int32_t id, int32_t arrayIndex);
+// The same for a global read by its slot index: "global variable name
+// '<name>' index (<index>) not set before reading it."
+void GlobalVariable_ReportNotSet(int32_t slotIndex);
 
 // Writing.
 bool Variable_SetOnObject(KZObjectBase* object, int32_t id, int32_t arrayIndex, const RValue* value);

@@ -63,38 +63,62 @@ KZObjectBase* OwnerToken(int n)
     return reinterpret_cast<KZObjectBase*>(&tokens[n][0]);
 }
 
-TEST_F(ValueTest, ConstructorsWriteKindAndPayloadAndLeaveFlags)
+// Every constructor writes the flags word as 0 over whatever the memory
+// held: an assign carries the word into a variable slot, where it is read
+// as property flags.
+TEST_F(ValueTest, ConstructorsWriteKindPayloadAndAZeroFlagsWord)
 {
+    static char objectToken;
+    auto* object = reinterpret_cast<KZObjectBase*>(&objectToken);
     struct Case {
         const char* name;
         void (*init)(RValue*);
         uint32_t kind;
-        double real;
+        int64_t payload;  // the payload's 64 bits
+    };
+    const auto bits = [](double real) {
+        int64_t word;
+        std::memcpy(&word, &real, sizeof word);
+        return word;
     };
     const Case cases[] = {
-        {"real", [](RValue* v) { RValue_InitReal(v, 2.5); }, VALUE_REAL, 2.5},
-        {"int gives a real", [](RValue* v) { RValue_InitInt(v, 5); }, VALUE_REAL, 5.0},
-        {"bool true", [](RValue* v) { RValue_InitBool(v, true); }, VALUE_BOOL, 1.0},
-        {"bool false", [](RValue* v) { RValue_InitBool(v, false); }, VALUE_BOOL, 0.0},
+        {"real", [](RValue* v) { RValue_InitReal(v, 2.5); }, VALUE_REAL, bits(2.5)},
+        {"int gives a real", [](RValue* v) { RValue_InitInt(v, 5); }, VALUE_REAL, bits(5.0)},
+        {"bool true", [](RValue* v) { RValue_InitBool(v, true); }, VALUE_BOOL, bits(1.0)},
+        {"bool false", [](RValue* v) { RValue_InitBool(v, false); }, VALUE_BOOL, bits(0.0)},
+        {"int64", [](RValue* v) { RValue_InitInt64(v, -9); }, VALUE_INT64, -9},
+        {"unset", [](RValue* v) { RValue_InitUnset(v); }, VALUE_UNSET, 0},
+        {"null object", [](RValue* v) { RValue_InitObject(v, nullptr); }, VALUE_OBJECT, 0},
+        {"asset ref", [](RValue* v) { RValue_InitAssetRef(v, (1 << 24) | 3); }, VALUE_REF,
+         static_cast<int64_t>(0x1000001ull << 32 | 3)},
     };
     for (const Case& c : cases) {
-        RValue v = Garbage(0x1234);
-        c.init(&v);
-        EXPECT_EQ(RValue_GetKind(&v), c.kind) << c.name;
-        EXPECT_EQ(v.real, c.real) << c.name;
-        EXPECT_EQ(v.flags, 0x1234u) << c.name;
+        for (uint32_t garbage : {0x1234u, 0xABABABABu, 7u}) {
+            RValue v = Garbage(garbage);
+            c.init(&v);
+            EXPECT_EQ(v.kind, c.kind) << c.name;
+            EXPECT_EQ(v.i64, c.payload) << c.name;
+            EXPECT_EQ(v.flags, 0u) << c.name << " over flags " << std::hex << garbage;
+        }
     }
+    RValue v = Garbage(0xABABABABu);
+    RValue_InitObject(&v, object);
+    EXPECT_EQ(v.obj, object);
+    EXPECT_EQ(v.flags, 0u);
+    v = Garbage(0xABABABABu);
+    RValue_InitStringCopy(&v, "text");
+    EXPECT_EQ(v.flags, 0u);
+    RValue_Release(&v);
 
-    RValue v = Garbage(7);
-    RValue_InitInt64(&v, -9);
-    EXPECT_EQ(v.kind, VALUE_INT64);
-    EXPECT_EQ(v.i64, -9);
-    RValue_InitUnset(&v);
-    EXPECT_EQ(v.kind, VALUE_UNSET);
-    EXPECT_EQ(v.i64, 0);
-    RValue_InitObject(&v, nullptr);
-    EXPECT_EQ(v.kind, VALUE_OBJECT);
-    EXPECT_EQ(v.flags, 7u);
+    // The documented use: a value built on the stack and assigned into a
+    // slot leaves the slot no flags it never had.
+    RValue slot = Garbage(0);
+    RValue_InitUnset(&slot);
+    RValue target = Garbage(0xABABABABu);
+    RValue_InitReal(&target, 4);
+    RValue_Assign(&slot, &target);
+    EXPECT_EQ(slot.real, 4.0);
+    EXPECT_EQ(slot.flags, 0u);
 }
 
 TEST_F(ValueTest, AssetRefPacksTypeIntoTheHighHalf)
@@ -463,7 +487,7 @@ TEST_F(MethodValueTest, InitMethodMakesAMethodThatRunsOnItsBoundSelfOrTheCaller)
         RValue_InitMethod(&method, &RecordSelf, c.boundSelf);
         ASSERT_EQ(RValue_GetKind(&method), VALUE_OBJECT) << c.name;
         EXPECT_TRUE(method.obj->IsFunction()) << c.name;
-        EXPECT_EQ(method.flags, 0x1234u) << c.name << ": a constructor leaves the flags word";
+        EXPECT_EQ(method.flags, 0u) << c.name << ": a constructor writes a zero flags word";
 
         s_ranOn = nullptr;
         RValue result;

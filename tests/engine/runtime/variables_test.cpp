@@ -8,6 +8,8 @@
 #include "engine/platform/ibuffer.h"
 #include "engine/runtime/global_save.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/method_call.h"
+#include "engine/runtime/object_kinds.h"
 #include "engine/runtime/array_record.h"
 #include "engine/runtime/gc_owner.h"
 #include "engine/runtime/name_hash_map.h"
@@ -357,6 +359,126 @@ TEST_F(VariablesTest, PropertySlotsCallTheirAccessors)
     EXPECT_TRUE(Variable_SetOnObject(instance, id, kNoArrayIndex, &value));
     EXPECT_DOUBLE_EQ(s_setterValue, 6.0);
     EXPECT_EQ(KZObjectBase_FindSlot(instance, id)->obj, property);
+}
+
+// The not-set report names the object as the target names do and the
+// variable by its id; the index is the one asked for (the whole variable's
+// marker printed as a number).
+TEST_F(VariablesTest, NotSetReportNamesTheObjectTheVariableAndTheIndex)
+{
+    AddObject(3, "obj_enemy");
+    CInstance* enemy = NewInstance(100001, 3);
+    CInstance* nameless = NewInstance(100002, -1);
+    KZObjectBase* accessor = KZObjectBase_Allocate(2, kSlotKindUnset, OBJECT_KIND_SCRIPT_PROPERTY, true);
+    accessor->m_className = "Accessor";
+    KZObjectBase* method = CScriptRef_Create();
+    const auto structNamed = [](const char* className) {
+        KZObjectBase* object = NewStruct();
+        object->m_className = className;
+        return object;
+    };
+    struct Case {
+        KZObjectBase* object;
+        const char* name;
+    };
+    const Case cases[] = {
+        {enemy, "obj_enemy"},
+        {nameless, "<unknown_object>"},
+        {nullptr, "<unknown_object>"},
+        {accessor, "accessor"},
+        {method, "function"},
+        {structNamed("vsl_Script_Enemy"), "Enemy"},
+        {structNamed("___struct___3@vsl_Object_obj_a_Create_0"), "struct"},
+        {structNamed("Object"), "Object"},
+        {structNamed(nullptr), ""},
+    };
+    const int32_t hp = Id("hp");
+    for (const Case& c : cases) {
+        EXPECT_STREQ(Variable_ObjectName(c.object), c.name);
+        if (c.object != nullptr) {
+            g_InstanceNotFound = false;
+            EXPECT_STREQ(Variable_TargetName(c.object, nullptr, kTargetSelf), c.name);
+            EXPECT_FALSE(g_InstanceNotFound) << c.name;
+        }
+        Error_ClearLast();
+        Variable_ReportNotSet(c.object, hp, kNoArrayIndex);
+        EXPECT_EQ(LastError(), std::string("Variable ") + c.name + ".hp(" + std::to_string(hp) +
+                                   ", -2147483648) not set before reading it.");
+    }
+    // Nothing found: the same name, and the not-found flag.
+    g_InstanceNotFound = false;
+    EXPECT_STREQ(Variable_TargetName(nullptr, nullptr, kTargetOther), "<unknown_object>");
+    EXPECT_TRUE(g_InstanceNotFound);
+
+    // An element, and a global read by its position on the global object.
+    Error_ClearLast();
+    Variable_ReportNotSet(enemy, hp, 4);
+    EXPECT_EQ(LastError(), "Variable obj_enemy.hp(" + std::to_string(hp) + ", 4) not set before reading it.");
+    Variable_AddGlobalName("g_lives");
+    Error_ClearLast();
+    Variable_ReportNotSet(g_GlobalObject, 0, kNoArrayIndex);
+    EXPECT_EQ(LastError(), "Variable Object.g_lives(0, -2147483648) not set before reading it.");
+}
+
+TEST_F(VariablesTest, GlobalNotSetReportNamesTheGlobalOrTheId)
+{
+    Variable_AddGlobalName("g_score");
+    Variable_AddGlobalName("g_title");
+    GlobalVariable_ReportNotSet(1);
+    EXPECT_EQ(LastError(), "global variable name 'g_title' index (1) not set before reading it.");
+    // No global at that index: the name its id has.
+    Error_ClearLast();
+    GlobalVariable_ReportNotSet(5);
+    EXPECT_EQ(LastError(), std::string("global variable name '") + Variable_NameOfId(5) +
+                               "' index (5) not set before reading it.");
+    // While errors are caught the report only sets the flag.
+    Error_ClearLast();
+    Error_SetCatching(true);
+    GlobalVariable_ReportNotSet(0);
+    Variable_ReportNotSet(nullptr, 0, 0);
+    Error_SetCatching(false);
+    EXPECT_TRUE(Error_Happened());
+    EXPECT_EQ(LastError(), "");
+}
+
+// The value constructors now write a zero flags word; the engine's writers
+// that build in place on a member keep the member's property flags.
+TEST_F(VariablesTest, PropertyFlagsOfAMemberSurviveTheInPlaceWriters)
+{
+    KZObjectBase* object = NewStruct();
+    GC_AddRoot(object);
+    constexpr uint32_t kFlags = kPropertyEnumerable | kPropertyWritable;
+
+    // A member written again by name takes the flags it is given.
+    KZObjectBase_AddString(object, "caption", "first", kPropertyWritable | kPropertyConfigurable);
+    KZObjectBase_AddString(object, "caption", "second", kFlags);
+    const RValue* caption = KZObjectBase_FindMember(object, "caption");
+    EXPECT_STREQ(RValue_StringText(caption), "second");
+    EXPECT_EQ(caption->flags, kFlags);
+
+    // A member read into itself (the whole variable) is left as it is.
+    KZObjectBase_AddReal(object, "pace", 3.0, kFlags);
+    RValue* pace = KZObjectBase_FindMember(object, "pace");
+    EXPECT_TRUE(Variable_GetFromObject(object, Id("pace"), kNoArrayIndex, pace, false, false));
+    EXPECT_EQ(pace->real, 3.0);
+    EXPECT_EQ(pace->flags, kFlags);
+
+    // An argument replaced through the arguments object keeps its element
+    // flags, though the value stored was built with none.
+    RValue given[1] = {Real(1.0)};
+    RValue arguments = Unset();
+    Method_MakeArguments(&arguments, object, 1, given, true);
+    GC_AddRoot(arguments.obj);
+    RValue before = Unset();
+    Arguments_Get(arguments.obj, &before, "0");
+    const uint32_t elementFlags = before.flags;
+    EXPECT_NE(elementFlags, 0u);
+    RValue replacement = Real(9.0);
+    Arguments_Put(arguments.obj, &replacement, "0");
+    RValue after = Unset();
+    Arguments_Get(arguments.obj, &after, "0");
+    EXPECT_EQ(after.real, 9.0);
+    EXPECT_EQ(after.flags, elementFlags);
 }
 
 TEST_F(VariablesTest, StructWithoutPrototypeReadsFromTheRunningCodesStaticObject)
