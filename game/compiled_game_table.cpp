@@ -1,14 +1,9 @@
 #include "game/compiled_game_table.h"
 
-#include "engine/vm/compiled_game.h"
-#include "engine/runtime/script_stack.h"
+#include "engine/gamecode/game_code.h"
 
 const CompiledGameInfo* Game_GetCompiledInfo()
 {
-    static const CompiledGameInfo info = [] {
-        CompiledGameInfo game;
-        game.callStackHead = &g_ScriptStackHead;
-        return game;
-    }();
+    static const CompiledGameInfo info = GameCode_Describe(nullptr, 0, nullptr, 0, nullptr);
     return &info;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/draw/draw_room.h"
+#include "engine/gamecode/live_values.h"
 #include "engine/io/input.h"
 #include "engine/net/network.h"
 #include "engine/platform/timing.h"
@@ -281,6 +282,10 @@ void DoAStep()
     // Every store pushes its owner and pops it again: anything left on the
     // owner stack here is a store that forgot its pop.
     GC_CheckOwnerStackBalanced();
+    // The collector cannot see the C++ stack: no Value of compiled code
+    // may live on past the step that made it.
+    if (GameCode_LiveValueChecksEnabled())
+        GameCode_CheckNoLiveValues("end of step");
     // In torture mode the whole collector state is checked after every
     // step, while the step that broke it is still known.
     if (GC_ValidationEnabled())

@@ -14,8 +14,10 @@ void GlobalObject_Create(int32_t slotCount)
 {
     const int32_t generation = GC_AllocationGeneration();
     GC_SetAllocationGeneration(4);
+    // The compiled game's globals live in the first slots, by position: the
+    // object needs them as real fixed slots, not only a capacity.
     KZObjectBase* global = KZObjectBase_Allocate(static_cast<uint32_t>(slotCount > 0 ? slotCount : 0),
-                                                 kSlotKindUnset, OBJECT_KIND_STRUCT, false);
+                                                 kSlotKindUnset, OBJECT_KIND_STRUCT, true);
     g_GlobalObject = global;
     g_GlobalObjectSecond = global;
     GCObjectContainer* container = GCObjectContainer_Create();

@@ -1,209 +1,126 @@
 #include "samples/first_room/first_room_game.h"
 
-#include "engine/corelib/misc_support.h"
-#include "engine/vm/compiled_game.h"
-#include "engine/world/event_dispatch.h"
-#include "engine/world/instance_commands.h"
-#include "engine/world/room_navigation.h"
-#include "engine/world/room_table.h"
-#include "engine/world/room_transitions.h"
-#include "engine/runtime/compiled_frame.h"
-#include "engine/runtime/global_object.h"
-#include "engine/world/instance.h"
-#include "engine/runtime/script_stack.h"
-#include "engine/runtime/strings.h"
-#include "engine/vm/code.h"
-#include "engine/vm/compiled_api.h"
-
-#include <cstdarg>
-#include <cstdio>
+#include "samples/first_room/first_room_names.h"
 
 namespace {
-
-// Object and room indices, as first_room.json lists them.
-constexpr int32_t kObjectSpark = 3;
-constexpr int32_t kRoomSecond = 1;
 constexpr int32_t kFramesToRun = 40;
-
-// Prints one line of the game through show_debug_message's routine.
-void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Say(const char* format, ...)
-{
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    RValue message;
-    message.flags = 0;
-    RValue_InitStringCopy(&message, text);
-    DebugMessage_Output(&message);
-    RValue_Release(&message);
-}
-
-void SetAlarm(CInstance* self, int32_t alarm, double steps)
-{
-    RValue value;
-    value.flags = 0;
-    RValue_InitReal(&value, steps);
-    Var_SetElement(self, Var("alarm"), alarm, value);
-}
-
-double GetReal(KZObjectBase* object, const char* name)
-{
-    RValue value;
-    value.flags = 0;
-    RValue_InitUnset(&value);
-    Var_Get(object, Var(name), &value);
-    const double real = RValue_AsReal(&value);
-    RValue_Release(&value);
-    return real;
-}
-
-void SetReal(KZObjectBase* object, const char* name, double real)
-{
-    RValue value;
-    value.flags = 0;
-    RValue_InitReal(&value, real);
-    Var_Set(object, Var(name), value);
-}
-
-const char* CurrentRoomName() { return Room_GetName(g_CurrentRoomIndex); }
-
 } // namespace
 
 // Run once at start, on the global object.
-RValue* vsl_GlobalScript_first_room(CInstance* self, CInstance* other, RValue* result, int32_t, RValue**)
+GAME_SCRIPT(vsl_GlobalScript_first_room)
 {
-    CompiledFrame frame("vsl_GlobalScript_first_room", self, result);
-    frame.Line(1);
-    SetReal(g_GlobalObject, "frames", 0);
-    Say("global script: the game starts");
-    return result;
+    Line(1);
+    global[v_frames] = 0;
+    Call(f_show_debug_message, "global script: the game starts");
+    return {};
 }
 
 // Run once when the game ends.
-RValue* vsl_GlobalScript_goodbye(CInstance* self, CInstance* other, RValue* result, int32_t, RValue**)
+GAME_SCRIPT(vsl_GlobalScript_goodbye)
 {
-    CompiledFrame frame("vsl_GlobalScript_goodbye", self, result);
-    frame.Line(1);
-    Say("game end code: goodbye after %g frames", GetReal(g_GlobalObject, "frames"));
-    return result;
+    Line(1);
+    Call(f_show_debug_message, "game end code: goodbye after " + Call(f_string, global[v_frames]) + " frames");
+    return {};
 }
 
-void vsl_Object_objController_Create_0(CInstance* self, CInstance* other)
+GAME_EVENT(vsl_Object_objController_Create_0)
 {
-    CompiledFrame frame("vsl_Object_objController_Create_0", self);
-    frame.Line(1);
-    Say("controller %d: created in %s", self->i_id, CurrentRoomName());
-    SetAlarm(self, 0, 5);
+    Line(1);
+    Call(f_show_debug_message,
+         "controller " + Call(f_string, Call(f_real, self[v_id])) + ": created in " + RoomGetName(Value(self[v_room]).Int()));
+    Line(2);
+    self[v_alarm][0] = 5;
 }
 
-void vsl_Object_objController_Alarm_0(CInstance* self, CInstance* other)
+GAME_EVENT(vsl_Object_objController_Alarm_0)
 {
-    CompiledFrame frame("vsl_Object_objController_Alarm_0", self);
-    frame.Line(1);
-    Say("controller %d: alarm 0 rang at frame %g, making a spark", self->i_id, GetReal(g_GlobalObject, "frames"));
-    Command_CreateInstanceDepth(kObjectSpark, 100, 100, 0, nullptr, nullptr);
-    frame.Line(3);
-    Event_User(self, other, 0);
-    SetAlarm(self, 1, 10);
+    Line(1);
+    Call(f_show_debug_message, "controller " + Call(f_string, Call(f_real, self[v_id])) + ": alarm 0 rang at frame " +
+                                   Call(f_string, global[v_frames]) + ", making a spark");
+    Line(2);
+    InstanceCreateDepth(100, 100, 0, objSpark);
+    Line(3);
+    EventUser(0);
+    Line(4);
+    self[v_alarm][1] = 10;
 }
 
-void vsl_Object_objController_Other_10(CInstance* self, CInstance* other)
+GAME_EVENT(vsl_Object_objController_Other_10)
 {
-    CompiledFrame frame("vsl_Object_objController_Other_10", self);
-    frame.Line(1);
-    Say("controller %d: user event 0", self->i_id);
+    Line(1);
+    Call(f_show_debug_message, "controller " + Call(f_string, Call(f_real, self[v_id])) + ": user event 0");
 }
 
-void vsl_Object_objController_Alarm_1(CInstance* self, CInstance* other)
+GAME_EVENT(vsl_Object_objController_Alarm_1)
 {
-    CompiledFrame frame("vsl_Object_objController_Alarm_1", self);
-    frame.Line(1);
-    Say("controller %d: alarm 1 rang at frame %g, going to rmSecond", self->i_id, GetReal(g_GlobalObject, "frames"));
-    Command_RoomGoto(kRoomSecond);
+    Line(1);
+    Call(f_show_debug_message, "controller " + Call(f_string, Call(f_real, self[v_id])) + ": alarm 1 rang at frame " +
+                                   Call(f_string, global[v_frames]) + ", going to rmSecond");
+    Line(2);
+    RoomGoto(rmSecond);
 }
 
-void vsl_Object_objController_Other_4(CInstance* self, CInstance* other)
+GAME_EVENT(vsl_Object_objController_Other_4)
 {
-    CompiledFrame frame("vsl_Object_objController_Other_4", self);
-    frame.Line(1);
-    Say("controller %d: room start in %s", self->i_id, CurrentRoomName());
+    Line(1);
+    Call(f_show_debug_message,
+         "controller " + Call(f_string, Call(f_real, self[v_id])) + ": room start in " + RoomGetName(Value(self[v_room]).Int()));
 }
 
-void vsl_Object_objController_Step_0(CInstance* self, CInstance* other)
+GAME_EVENT(vsl_Object_objController_Step_0)
 {
-    CompiledFrame frame("vsl_Object_objController_Step_0", self);
-    frame.Line(1);
-    const double frames = GetReal(g_GlobalObject, "frames") + 1;
-    SetReal(g_GlobalObject, "frames", frames);
-    if (frames == kFramesToRun) {
-        frame.Line(4);
-        Say("controller %d: %d frames, ending the game", self->i_id, kFramesToRun);
-        Game_End(0);
+    Line(1);
+    global[v_frames] += 1;
+    Line(2);
+    if (global[v_frames] == kFramesToRun) {
+        Line(4);
+        Call(f_show_debug_message, "controller " + Call(f_string, Call(f_real, self[v_id])) + ": " + Call(f_string, kFramesToRun) +
+                                       " frames, ending the game");
+        Line(5);
+        GameEnd();
     }
 }
 
 // objBall has objMover as its parent and inherits this event.
-void vsl_Object_objMover_Create_0(CInstance* self, CInstance* other)
+GAME_EVENT(vsl_Object_objMover_Create_0)
 {
-    CompiledFrame frame("vsl_Object_objMover_Create_0", self);
-    frame.Line(1);
-    Say("mover %d: created at (%g, %g) in %s", self->i_id, self->i_x, self->i_y, CurrentRoomName());
+    Line(1);
+    Call(f_show_debug_message, "mover " + Call(f_string, Call(f_real, self[v_id])) + ": created at (" + Call(f_string, self[v_x]) +
+                                   ", " + Call(f_string, self[v_y]) + ") in " + RoomGetName(Value(self[v_room]).Int()));
 }
 
-void vsl_Object_objSpark_Create_0(CInstance* self, CInstance* other)
+GAME_EVENT(vsl_Object_objSpark_Create_0)
 {
-    CompiledFrame frame("vsl_Object_objSpark_Create_0", self);
-    frame.Line(1);
-    Say("spark %d: created", self->i_id);
-    SetAlarm(self, 0, 3);
+    Line(1);
+    Call(f_show_debug_message, "spark " + Call(f_string, Call(f_real, self[v_id])) + ": created");
+    Line(2);
+    self[v_alarm][0] = 3;
 }
 
-void vsl_Object_objSpark_Alarm_0(CInstance* self, CInstance* other)
+GAME_EVENT(vsl_Object_objSpark_Alarm_0)
 {
-    CompiledFrame frame("vsl_Object_objSpark_Alarm_0", self);
-    frame.Line(1);
-    Say("spark %d: destroying itself", self->i_id);
-    Command_DestroyInstance(self);
+    Line(1);
+    Call(f_show_debug_message, "spark " + Call(f_string, Call(f_real, self[v_id])) + ": destroying itself");
+    Line(2);
+    InstanceDestroy();
 }
 
-void vsl_Object_objSpark_Destroy_0(CInstance* self, CInstance* other)
+GAME_EVENT(vsl_Object_objSpark_Destroy_0)
 {
-    CompiledFrame frame("vsl_Object_objSpark_Destroy_0", self);
-    frame.Line(1);
-    Say("spark %d: destroyed", self->i_id);
+    Line(1);
+    Call(f_show_debug_message, "spark " + Call(f_string, Call(f_real, self[v_id])) + ": destroyed");
 }
 
 namespace {
-CompiledFunction AsEntry(CompiledScriptFunction script) { return CompiledEntry_FromScript(script); }
-
-// In code-index order: the order of "code" in first_room.json.
-const CompiledCodeEntry kCode[] = {
-    {"vsl_GlobalScript_first_room", AsEntry(vsl_GlobalScript_first_room), nullptr},
-    {"vsl_GlobalScript_goodbye", AsEntry(vsl_GlobalScript_goodbye), nullptr},
-    {"vsl_Object_objController_Create_0", vsl_Object_objController_Create_0, nullptr},
-    {"vsl_Object_objController_Alarm_0", vsl_Object_objController_Alarm_0, nullptr},
-    {"vsl_Object_objController_Other_10", vsl_Object_objController_Other_10, nullptr},
-    {"vsl_Object_objController_Alarm_1", vsl_Object_objController_Alarm_1, nullptr},
-    {"vsl_Object_objController_Other_4", vsl_Object_objController_Other_4, nullptr},
-    {"vsl_Object_objController_Step_0", vsl_Object_objController_Step_0, nullptr},
-    {"vsl_Object_objMover_Create_0", vsl_Object_objMover_Create_0, nullptr},
-    {"vsl_Object_objSpark_Create_0", vsl_Object_objSpark_Create_0, nullptr},
-    {"vsl_Object_objSpark_Alarm_0", vsl_Object_objSpark_Alarm_0, nullptr},
-    {"vsl_Object_objSpark_Destroy_0", vsl_Object_objSpark_Destroy_0, nullptr},
-};
+const CompiledCodeEntry kCode[] = {FIRST_ROOM_CODE(GAME_CODE_ENTRY)};
+CompiledNameRef* kVariableRefs[] = {FIRST_ROOM_GLOBALS(GAME_REF) FIRST_ROOM_VARIABLES(GAME_REF) nullptr};
+CompiledNameRef* kFunctionRefs[] = {FIRST_ROOM_FUNCTIONS(GAME_FUNCTION_REF) nullptr};
+constexpr int32_t kGlobalCount = 0 FIRST_ROOM_GLOBALS(GAME_COUNT);
 } // namespace
 
 const CompiledGameInfo* FirstRoom_CompiledInfo()
 {
-    static const CompiledGameInfo info = [] {
-        CompiledGameInfo game;
-        game.codeCount = static_cast<int32_t>(sizeof kCode / sizeof kCode[0]);
-        game.codeTable = kCode;
-        game.callStackHead = &g_ScriptStackHead;
-        return game;
-    }();
+    static const CompiledGameInfo info = GameCode_Describe(kCode, static_cast<int32_t>(std::size(kCode)),
+                                                           kVariableRefs, kGlobalCount, kFunctionRefs);
     return &info;
 }

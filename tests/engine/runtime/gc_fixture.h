@@ -24,11 +24,18 @@ protected:
         GC_SetTortureMode(false);
         GC_SetMultithreaded(Threaded());
         GC_SetTargetFrameTime(100);
-        Variable_ResetNameTables(0, 0);
         // The minimum-work average carries over between runs of a process.
         g_GC.minWorkAverage = 0.0f;
         g_GC.prevLiveCount = -1;
-        GlobalObject_Create(0);
+        GlobalObject_Create(PrepareNameTables());
+    }
+
+    // Sets up the variable name tables and answers the global object's slot
+    // count (a fixture of compiled code registers its globals here).
+    virtual int32_t PrepareNameTables()
+    {
+        Variable_ResetNameTables(0, 0);
+        return 0;
     }
 
     void TearDown() override
