@@ -28,8 +28,7 @@
 #include "engine/vm/error_report.h"
 #include "engine/world/instance.h"
 
-// The player's names, declared before compiled_api.h: its function Var()
-// hides the layer's class Var from there on.
+// The player's names.
 #define BENCH_VARIABLES(X) X(hsp) X(vsp) X(accel) X(fric) X(grav) X(maxspd) X(maxfall) X(facing) X(x) X(y)
 #define BENCH_FUNCTIONS(X) X(min) X(max) X(sign)
 BENCH_VARIABLES(GAME_DECLARE_VARIABLE)
@@ -72,7 +71,7 @@ GAME_EVENT(vsl_Object_player_Step_0)
 // ---------------------------------------------------------------------------
 // By hand, as compiled code is written on the compiled API.
 
-VarId Id(const class Var& variable) { return VarId{variable.Id()}; }
+VarId Id(const Variable& variable) { return VarId{variable.Id()}; }
 
 RValue* Api_Approach(CInstance* self, CInstance* other, RValue* result, int32_t, RValue** argv)
 {
@@ -166,7 +165,7 @@ struct World {
     void Reset() const
     {
         const struct {
-            const class Var& variable;
+            const Variable& variable;
             double value;
         } start[] = {{v_hsp, 0},   {v_vsp, 0},      {v_accel, 1},   {v_fric, 0.5}, {v_grav, 0.25},
                      {v_maxspd, 4}, {v_maxfall, 8}, {v_facing, 0}, {v_x, 10},     {v_y, 10}};
@@ -182,7 +181,7 @@ struct World {
     std::string State() const
     {
         std::string text;
-        for (const class Var* variable : {&v_hsp, &v_vsp, &v_facing, &v_x, &v_y}) {
+        for (const Variable* variable : {&v_hsp, &v_vsp, &v_facing, &v_x, &v_y}) {
             RValue value;
             value.flags = 0;
             RValue_InitUnset(&value);

@@ -1,47 +1,14 @@
 #include "engine/gamecode/call.h"
 
-#include "engine/platform/kavo_assert.h"
+#include "engine/runtime/array_owner.h"
 #include "engine/runtime/arrays.h"
 #include "engine/runtime/gc_owner.h"
+#include "engine/runtime/object_base.h"
 #include "engine/runtime/variables.h"
 
-namespace gamecode_detail {
-
 namespace {
-GameFrame& Innermost()
-{
-    // Calls are made from compiled functions, each inside its frame.
-    GameFrame* frame = GameFrame::Innermost();
-    KAVO_ASSERT_MSG(frame != nullptr, "a call from compiled code outside any GameFrame");
-    return *frame;
-}
+constexpr uint32_t kLiteralMemberFlags = kPropertyEnumerable | kPropertyConfigurable | kPropertyWritable;
 } // namespace
-
-Value CallBuiltin(const Function& function, int32_t argc, RValue** argv)
-{
-    GameFrame& frame = Innermost();
-    Value result;
-    CallBuiltinByIndex(frame.Self(), frame.Other(), result.Raw(), argc, function.Index(), argv);
-    return result;
-}
-
-Value CallScript(CompiledScriptFunction script, int32_t argc, RValue** argv)
-{
-    GameFrame& frame = Innermost();
-    Value result;
-    script(frame.Self(), frame.Other(), result.Raw(), argc, argv);
-    return result;
-}
-
-Value CallValue(const Value& callee, int32_t argc, RValue** argv)
-{
-    GameFrame& frame = Innermost();
-    Value result;
-    CallMethodValue(frame.Self(), frame.Other(), result.Raw(), argc, callee.Raw(), argv);
-    return result;
-}
-
-} // namespace gamecode_detail
 
 Value Method(CompiledScriptFunction script, Target boundSelf)
 {
@@ -55,24 +22,35 @@ Value Struct(std::initializer_list<StructMember> members)
     Value object{Value::Uninitialised{}};
     RValue_NewStruct(object.Raw());
     KZObjectBase* holder = object.Raw()->obj;
-    for (const StructMember& member : members)
-        Variable_SetOnObject(holder, member.name.Id(), kNoArrayIndex, member.value.Raw());
+    GCOwnerScope owner(holder);
+    for (const StructMember& member : members) {
+        RValue* slot = KZObjectBase_GetOrAddSlot(holder, member.name.Id());
+        if (slot == nullptr)
+            continue;
+        RValue_Assign(slot, member.value.Raw());
+        // A literal's members are enumerable, configurable and writable.
+        slot->flags = kLiteralMemberFlags;
+    }
     return object;
 }
 
 Value Array(std::initializer_list<Value> elements)
 {
-    Value array;
-    // Filled from the last element, so that the record grows once.
-    for (int32_t i = static_cast<int32_t>(elements.size()); i-- > 0;) {
-        RValue* element = RValue_ArrayElementForWrite(array.Raw(), i);
-        if (element != nullptr)
-            RValue_Assign(element, (elements.begin() + i)->Raw());
-        GC_PopOwners(1);
-    }
-    if (elements.size() == 0) {
-        // An empty literal is still an array.
-        RValue_PrepareArrayWrite(array.Raw(), -1);
-    }
+    Value array{Value::Uninitialised{}};
+    RValue* raw = array.Raw();
+    raw->arr = ArrayRecord_Create();
+    raw->flags = 0;
+    raw->kind = VALUE_ARRAY;
+    if (raw->arr == nullptr)
+        return array;
+    // A literal has no owner until its first holder takes it, as the
+    // engine's own array literal; filled from the last element, so that the
+    // record grows once.
+    GameFrame* frame = GameFrame::Innermost();
+    KZObjectBase* self = frame != nullptr ? frame->Self() : nullptr;
+    ArrayOwnerScope noOwner(nullptr);
+    GCOwnerScope owner(self);
+    for (int32_t i = static_cast<int32_t>(elements.size()); i-- > 0;)
+        ArrayRecord_SetGrow(raw, (elements.begin() + i)->Raw(), self, i);
     return array;
 }

@@ -24,6 +24,7 @@
 #include "engine/gamecode/names.h"
 #include "engine/gamecode/target.h"
 #include "engine/gamecode/value.h"
+#include "engine/platform/kavo_assert.h"
 #include "engine/vm/entry_points.h"
 
 // The arguments of a compiled script: `args[0]`, `args.Count()`. An
@@ -59,9 +60,37 @@ decltype(auto) AsValue(Arg&& argument)
         return Value(std::forward<Arg>(argument));
 }
 
-Value CallBuiltin(const Function& function, int32_t argc, RValue** argv);
-Value CallScript(CompiledScriptFunction script, int32_t argc, RValue** argv);
-Value CallValue(const Value& callee, int32_t argc, RValue** argv);
+// Calls are made from compiled functions, each inside its frame.
+inline GameFrame& CallingFrame()
+{
+    GameFrame* frame = GameFrame::Innermost();
+    KAVO_ASSERT_MSG(frame != nullptr, "a call from compiled code outside any GameFrame");
+    return *frame;
+}
+
+inline Value CallBuiltin(const Function& function, int32_t argc, RValue** argv)
+{
+    GameFrame& frame = CallingFrame();
+    Value result;
+    CallBuiltinByIndex(frame.Self(), frame.Other(), result.Raw(), argc, function.Index(), argv);
+    return result;
+}
+
+inline Value CallScript(CompiledScriptFunction script, int32_t argc, RValue** argv)
+{
+    GameFrame& frame = CallingFrame();
+    Value result;
+    script(frame.Self(), frame.Other(), result.Raw(), argc, argv);
+    return result;
+}
+
+inline Value CallValue(const Value& callee, int32_t argc, RValue** argv)
+{
+    GameFrame& frame = CallingFrame();
+    Value result;
+    CallMethodValue(frame.Self(), frame.Other(), result.Raw(), argc, callee.Raw(), argv);
+    return result;
+}
 
 template <typename Callee, typename... Values>
 Value CallWithValues(const Callee& callee, const Values&... values)
@@ -100,7 +129,7 @@ Value Method(CompiledScriptFunction script, Target boundSelf = Target(static_cas
 
 // A struct literal: `Struct({{v_x, 1}, {v_name, "pip"}})`.
 struct StructMember {
-    const Var& name;
+    const Variable& name;
     Value value;
 };
 Value Struct(std::initializer_list<StructMember> members = {});

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/gamecode/value.h"
 #include "engine/platform/console.h"
@@ -10,7 +11,16 @@
 
 namespace {
 int32_t s_lastReported = 0;
+
+bool CountingWanted()
+{
+    const char* torture = std::getenv("KAVO_GC_TORTURE");
+    return KAVO_ASSERTS_ENABLED != 0 || (torture != nullptr && std::strcmp(torture, "1") == 0);
 }
+} // namespace
+
+int32_t g_LiveValues = 0;
+bool g_CountValues = CountingWanted();
 
 int32_t GameCode_CheckNoLiveValues(const char* where)
 {
@@ -28,4 +38,11 @@ int32_t GameCode_CheckNoLiveValues(const char* where)
     return alive;
 }
 
-bool GameCode_LiveValueChecksEnabled() { return KAVO_ASSERTS_ENABLED != 0 || GC_TortureMode(); }
+bool GameCode_LiveValueChecksEnabled() { return g_CountValues; }
+
+void GameCode_SetValueCounting(bool on)
+{
+    g_CountValues = on;
+    g_LiveValues = 0;
+    s_lastReported = 0;
+}

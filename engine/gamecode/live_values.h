@@ -12,5 +12,10 @@
 // their number) and answers how many; in torture mode a Value alive at the
 // end of a step stops the process, naming the step.
 int32_t GameCode_CheckNoLiveValues(const char* where);
-// Whether the runner should check (debug builds, torture mode).
+// Whether Values are counted and the runner checks: on in debug builds and
+// in the collector's torture mode (KAVO_GC_TORTURE=1 when the process
+// starts), off otherwise.
 bool GameCode_LiveValueChecksEnabled();
+// Turns the count on or off and restarts it at 0; call it only while no
+// Value lives (tests).
+void GameCode_SetValueCounting(bool on);

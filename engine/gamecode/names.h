@@ -1,6 +1,6 @@
 // The names a compiled game uses, bound once when the game loads: its global
-// variables (`GlobalVar`), its instance variables, struct members and
-// built-in variables (`Var`), and the built-in functions it calls
+// variables (`GlobalVariable`), its instance variables, struct members and
+// built-in variables (`Variable`), and the built-in functions it calls
 // (`Function`). Each wraps the CompiledNameRef record that the loader binds
 // by name (global variables to their global slot, every other variable to
 // its one id, functions to their built-in table index), so a handler never
@@ -13,8 +13,8 @@
 //     #define MYGAME_GLOBALS(X) X(score)
 //     #define MYGAME_VARIABLES(X) X(hp) X(x)
 //     #define MYGAME_FUNCTIONS(X) X(show_debug_message)
-//     MYGAME_GLOBALS(GAME_DECLARE_GLOBAL)        // GlobalVar v_score
-//     MYGAME_VARIABLES(GAME_DECLARE_VARIABLE)    // Var v_hp, Var v_x
+//     MYGAME_GLOBALS(GAME_DECLARE_GLOBAL)        // GlobalVariable v_score
+//     MYGAME_VARIABLES(GAME_DECLARE_VARIABLE)    // Variable v_hp, Variable v_x
 //     MYGAME_FUNCTIONS(GAME_DECLARE_FUNCTION)    // Function f_show_debug_message
 //
 //     // in one source file:
@@ -35,11 +35,11 @@
 #include "engine/vm/compiled_game.h"
 
 // A variable of instances, structs or the built-in table.
-class Var {
+class Variable {
 public:
-    explicit constexpr Var(const char* name) : m_ref{name, -1} {}
-    Var(const Var&) = delete;
-    Var& operator=(const Var&) = delete;
+    explicit constexpr Variable(const char* name) : m_ref{name, -1} {}
+    Variable(const Variable&) = delete;
+    Variable& operator=(const Variable&) = delete;
     int32_t Id() const { return m_ref.id; }
     const char* Name() const { return m_ref.name; }
     CompiledNameRef* Ref() { return &m_ref; }
@@ -49,11 +49,11 @@ private:
 };
 
 // A global variable of the compiled game: its id is its global slot.
-class GlobalVar {
+class GlobalVariable {
 public:
-    explicit constexpr GlobalVar(const char* name) : m_ref{name, -1} {}
-    GlobalVar(const GlobalVar&) = delete;
-    GlobalVar& operator=(const GlobalVar&) = delete;
+    explicit constexpr GlobalVariable(const char* name) : m_ref{name, -1} {}
+    GlobalVariable(const GlobalVariable&) = delete;
+    GlobalVariable& operator=(const GlobalVariable&) = delete;
     int32_t Slot() const { return m_ref.id; }
     const char* Name() const { return m_ref.name; }
     CompiledNameRef* Ref() { return &m_ref; }
@@ -77,8 +77,8 @@ private:
     CompiledNameRef m_ref;
 };
 
-#define GAME_DECLARE_GLOBAL(name) inline GlobalVar v_##name{#name};
-#define GAME_DECLARE_VARIABLE(name) inline Var v_##name{#name};
+#define GAME_DECLARE_GLOBAL(name) inline GlobalVariable v_##name{#name};
+#define GAME_DECLARE_VARIABLE(name) inline Variable v_##name{#name};
 #define GAME_DECLARE_FUNCTION(name) inline Function f_##name{#name};
 #define GAME_REF(name) v_##name.Ref(),
 #define GAME_FUNCTION_REF(name) f_##name.Ref(),

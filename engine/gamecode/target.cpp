@@ -66,9 +66,9 @@ void StoreBelow(const RValue& pointer, const int32_t* indices, int32_t depth, co
 
 } // namespace
 
-Value VarAccess::Get() const
+void VarAccess::GetSlow(Value& result) const
 {
-    Value result;
+    result = Value();
     RValue* raw = result.Raw();
     const int32_t first = m_depth > 0 ? m_indices[0] : kNoArrayIndex;
     raw->kind = VALUE_UNSET;
@@ -83,7 +83,8 @@ Value VarAccess::Get() const
         }
         if (!ok || IsUnset(raw)) {
             ReportReadFailure(m_object, m_id, first);
-            return Value();
+            result = Value();
+            return;
         }
         break;
     }
@@ -94,26 +95,29 @@ Value VarAccess::Get() const
                 ReportReadFailure(g_GlobalObject, m_id, first);
             else
                 GlobalVariable_ReportNotSet(m_number);
-            return Value();
+            result = Value();
+            return;
         }
         break;
     case Place::TargetNumber:
         // The engine resolves the target and reports a target that names
         // nothing; what it finds unset is reported here.
-        if (!Variable_GetOnTargetIndex(m_number, m_id, first, raw, false, false))
-            return Value();
+        if (!Variable_GetOnTargetIndex(m_number, m_id, first, raw, false, false)) {
+            result = Value();
+            return;
+        }
         if (IsUnset(raw)) {
             Variable_ReportNotSet(nullptr, m_id, first);
-            return Value();
+            result = Value();
+            return;
         }
         break;
     }
     for (int32_t level = 1; level < m_depth; ++level)
         result = result[m_indices[level]];
-    return result;
 }
 
-void VarAccess::Set(const Value& value) const
+void VarAccess::SetSlow(const Value& value) const
 {
     const int32_t first = m_depth > 0 ? m_indices[0] : kNoArrayIndex;
     if (m_depth <= 1) {
@@ -171,7 +175,7 @@ VarAccess VarAccess::operator[](int32_t index) const
     return element;
 }
 
-VarAccess VarAccess::operator[](const Var& member) const { return Target(Get())[member]; }
+VarAccess VarAccess::operator[](const Variable& member) const { return Target(Get())[member]; }
 
 Target::Target(CInstance* instance) : m_object(instance) {}
 
@@ -214,7 +218,7 @@ Value Target::AsValue() const
 
 Value Target::AsValueOrNumber() const { return m_object != nullptr ? AsValue() : Value(m_number); }
 
-VarAccess GlobalTarget::operator[](const Var& variable) const
+VarAccess GlobalTarget::operator[](const Variable& variable) const
 {
     return VarAccess(VarAccess::Place::Object, g_GlobalObject, 0, variable.Id());
 }

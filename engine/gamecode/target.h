@@ -23,6 +23,7 @@
 
 #include "engine/gamecode/names.h"
 #include "engine/gamecode/value.h"
+#include "engine/runtime/variables.h"
 
 class CInstance;
 class KZObjectBase;
@@ -39,10 +40,22 @@ public:
 
     VarAccess(const VarAccess&) = default;
 
-    Value Get() const;
+    // The common case (a named variable of an object, whole) is inline.
+    Value Get() const
+    {
+        Value result;
+        if (!(m_place == Place::Object && m_depth == 0 && Variable_TryGetOwn(m_object, m_id, result.Raw()) &&
+              !result.IsUnset()))
+            GetSlow(result);
+        return result;
+    }
     operator Value() const { return Get(); }
     explicit operator bool() const { return Get().Bool(); }
-    void Set(const Value& value) const;
+    void Set(const Value& value) const
+    {
+        if (!(m_place == Place::Object && m_depth == 0 && Variable_TrySetOwn(m_object, m_id, value.Raw())))
+            SetSlow(value);
+    }
 
     const VarAccess& operator=(const Value& value) const
     {
@@ -68,9 +81,12 @@ public:
     VarAccess operator[](int32_t index) const;
     VarAccess operator[](const Value& index) const { return (*this)[index.Int()]; }
     // A member of the struct or instance the variable holds.
-    VarAccess operator[](const Var& member) const;
+    VarAccess operator[](const Variable& member) const;
 
 private:
+    void GetSlow(Value& result) const;
+    void SetSlow(const Value& value) const;
+
     template <typename Change>
     const VarAccess& Update(Change change) const
     {
@@ -85,7 +101,7 @@ private:
     int32_t m_id;
     Place m_place;
     uint8_t m_depth = 0;
-    int32_t m_indices[kMaxIndices] = {};
+    int32_t m_indices[kMaxIndices];  // the first m_depth are set
 };
 
 // A target of variable access: an object (self, other, a struct), or a
@@ -99,7 +115,7 @@ public:
     explicit Target(const Value& value);
     explicit Target(AssetRef asset) : m_object(nullptr), m_number(asset.index) {}
 
-    VarAccess operator[](const Var& variable) const
+    VarAccess operator[](const Variable& variable) const
     {
         return m_object != nullptr ? VarAccess(VarAccess::Place::Object, m_object, 0, variable.Id())
                                    : VarAccess(VarAccess::Place::TargetNumber, nullptr, m_number, variable.Id());
@@ -128,10 +144,10 @@ inline Target Of(AssetRef asset) { return Target(asset); }
 // (their global slots), `global[v_name]` for any other name (a member of
 // the global object).
 struct GlobalTarget {
-    VarAccess operator[](const GlobalVar& variable) const
+    VarAccess operator[](const GlobalVariable& variable) const
     {
         return VarAccess(VarAccess::Place::Global, nullptr, variable.Slot(), variable.Slot());
     }
-    VarAccess operator[](const Var& variable) const;
+    VarAccess operator[](const Variable& variable) const;
 };
 inline constexpr GlobalTarget global{};

@@ -6,9 +6,9 @@
 #include "engine/runtime/operators.h"
 #include "engine/runtime/ref_types.h"
 #include "engine/runtime/strings.h"
+#include "engine/runtime/value_compare.h"
 #include "engine/vm/builtin_args.h"
 
-int32_t g_LiveValues = 0;
 
 namespace {
 RValue RealOperand(double x)
@@ -34,14 +34,14 @@ Value::Value(const char* text)
 {
     m_value.flags = 0;
     RValue_InitStringCopy(&m_value, text != nullptr ? text : "");
-    ++g_LiveValues;
+    GameCode_CountValue(1);
 }
 
 Value::Value(std::string_view text)
 {
     m_value.flags = 0;
     RValue_InitStringCopy(&m_value, std::string(text).c_str());
-    ++g_LiveValues;
+    GameCode_CountValue(1);
 }
 
 Value::Value(AssetRef asset)
@@ -49,7 +49,7 @@ Value::Value(AssetRef asset)
     m_value.i64 = RefValue_Make(asset.type, asset.index);
     m_value.flags = 0;
     m_value.kind = VALUE_REF;
-    ++g_LiveValues;
+    GameCode_CountValue(1);
 }
 
 Value Value::Int32(int32_t number)
@@ -132,60 +132,53 @@ Value& Value::operator--()
     return *this;
 }
 
-Value operator+(const Value& a, const Value& b) { return Apply(RValue_Add, a.Raw(), b.Raw()); }
-Value operator-(const Value& a, const Value& b) { return Apply(RValue_Sub, a.Raw(), b.Raw()); }
-Value operator*(const Value& a, const Value& b) { return Apply(RValue_Mul, a.Raw(), b.Raw()); }
-Value operator/(const Value& a, const Value& b) { return Apply(RValue_Div, a.Raw(), b.Raw()); }
-Value operator%(const Value& a, const Value& b) { return Apply(RValue_Mod, a.Raw(), b.Raw()); }
+namespace gamecode_detail {
 
-Value operator+(const Value& a, double x)
+Value Add(const Value& a, const Value& b) { return Apply(RValue_Add, a.Raw(), b.Raw()); }
+Value Sub(const Value& a, const Value& b) { return Apply(RValue_Sub, a.Raw(), b.Raw()); }
+Value Mul(const Value& a, const Value& b) { return Apply(RValue_Mul, a.Raw(), b.Raw()); }
+Value Div(const Value& a, const Value& b) { return Apply(RValue_Div, a.Raw(), b.Raw()); }
+
+#define GAMECODE_WITH_CONSTANT(Name, Routine, Left, Right)   \
+    Value Name(Left, Right)                                  \
+    {                                                        \
+        Value result{Value::Uninitialised{}};                \
+        Routine;                                             \
+        return result;                                       \
+    }
+GAMECODE_WITH_CONSTANT(AddReal, RValue_AddReal(result.Raw(), a.Raw(), x), const Value& a, double x)
+GAMECODE_WITH_CONSTANT(SubReal, RValue_SubReal(result.Raw(), a.Raw(), x), const Value& a, double x)
+GAMECODE_WITH_CONSTANT(MulReal, RValue_MulReal(result.Raw(), a.Raw(), x), const Value& a, double x)
+GAMECODE_WITH_CONSTANT(DivReal, RValue_DivReal(result.Raw(), a.Raw(), x), const Value& a, double x)
+GAMECODE_WITH_CONSTANT(RealAdd, RValue_RealAdd(result.Raw(), x, b.Raw()), double x, const Value& b)
+GAMECODE_WITH_CONSTANT(RealSub, RValue_RealSub(result.Raw(), x, b.Raw()), double x, const Value& b)
+GAMECODE_WITH_CONSTANT(RealMul, RValue_RealMul(result.Raw(), x, b.Raw()), double x, const Value& b)
+GAMECODE_WITH_CONSTANT(RealDiv, RValue_RealDiv(result.Raw(), x, b.Raw()), double x, const Value& b)
+#undef GAMECODE_WITH_CONSTANT
+
+int32_t CompareForEquality(const Value& a, const Value& b) { return RValue_Compare(a.Raw(), b.Raw(), g_MathEpsilon, false); }
+int32_t CompareForOrder(const Value& a, const Value& b) { return RValue_Compare(a.Raw(), b.Raw(), g_MathEpsilon, true); }
+int32_t CompareForEquality(const Value& a, double x)
 {
-    Value result{Value::Uninitialised{}};
-    RValue_AddReal(result.Raw(), a.Raw(), x);
-    return result;
+    const RValue b = RealOperand(x);
+    return RValue_Compare(a.Raw(), &b, g_MathEpsilon, false);
 }
-Value operator-(const Value& a, double x)
+int32_t CompareForOrder(const Value& a, double x)
 {
-    Value result{Value::Uninitialised{}};
-    RValue_SubReal(result.Raw(), a.Raw(), x);
-    return result;
+    const RValue b = RealOperand(x);
+    return RValue_Compare(a.Raw(), &b, g_MathEpsilon, true);
 }
-Value operator*(const Value& a, double x)
+// A constant on the left is compared in its own place, so that a pair the
+// comparison treats asymmetrically keeps its answer.
+int32_t CompareForOrder(double x, const Value& b)
 {
-    Value result{Value::Uninitialised{}};
-    RValue_MulReal(result.Raw(), a.Raw(), x);
-    return result;
+    const RValue a = RealOperand(x);
+    return RValue_Compare(&a, b.Raw(), g_MathEpsilon, true);
 }
-Value operator/(const Value& a, double x)
-{
-    Value result{Value::Uninitialised{}};
-    RValue_DivReal(result.Raw(), a.Raw(), x);
-    return result;
-}
-Value operator+(double x, const Value& b)
-{
-    Value result{Value::Uninitialised{}};
-    RValue_RealAdd(result.Raw(), x, b.Raw());
-    return result;
-}
-Value operator-(double x, const Value& b)
-{
-    Value result{Value::Uninitialised{}};
-    RValue_RealSub(result.Raw(), x, b.Raw());
-    return result;
-}
-Value operator*(double x, const Value& b)
-{
-    Value result{Value::Uninitialised{}};
-    RValue_RealMul(result.Raw(), x, b.Raw());
-    return result;
-}
-Value operator/(double x, const Value& b)
-{
-    Value result{Value::Uninitialised{}};
-    RValue_RealDiv(result.Raw(), x, b.Raw());
-    return result;
-}
+
+} // namespace gamecode_detail
+
+Value operator%(const Value& a, const Value& b) { return Apply(RValue_Mod, a.Raw(), b.Raw()); }
 
 // Negation keeps the integer kinds; every other kind is read as a number.
 Value operator-(const Value& a)
@@ -200,40 +193,4 @@ Value operator-(const Value& a)
     default:
         return Value(-a.Real());
     }
-}
-
-bool operator==(const Value& a, const Value& b) { return RValue_Equal(a.Raw(), b.Raw()); }
-bool operator!=(const Value& a, const Value& b) { return RValue_NotEqual(a.Raw(), b.Raw()); }
-bool operator<(const Value& a, const Value& b) { return RValue_Less(a.Raw(), b.Raw()); }
-bool operator<=(const Value& a, const Value& b) { return RValue_LessEqual(a.Raw(), b.Raw()); }
-bool operator>(const Value& a, const Value& b) { return RValue_Greater(a.Raw(), b.Raw()); }
-bool operator>=(const Value& a, const Value& b) { return RValue_GreaterEqual(a.Raw(), b.Raw()); }
-bool operator==(const Value& a, double x) { return RValue_EqualReal(a.Raw(), x); }
-bool operator!=(const Value& a, double x) { return RValue_NotEqualReal(a.Raw(), x); }
-bool operator<(const Value& a, double x) { return RValue_LessReal(a.Raw(), x); }
-bool operator<=(const Value& a, double x) { return RValue_LessEqualReal(a.Raw(), x); }
-bool operator>(const Value& a, double x) { return RValue_GreaterReal(a.Raw(), x); }
-bool operator>=(const Value& a, double x) { return RValue_GreaterEqualReal(a.Raw(), x); }
-
-// A constant on the left is compared in its own place, so that a pair the
-// comparison treats asymmetrically keeps its answer.
-bool operator<(double x, const Value& b)
-{
-    const RValue a = RealOperand(x);
-    return RValue_Less(&a, b.Raw());
-}
-bool operator<=(double x, const Value& b)
-{
-    const RValue a = RealOperand(x);
-    return RValue_LessEqual(&a, b.Raw());
-}
-bool operator>(double x, const Value& b)
-{
-    const RValue a = RealOperand(x);
-    return RValue_Greater(&a, b.Raw());
-}
-bool operator>=(double x, const Value& b)
-{
-    const RValue a = RealOperand(x);
-    return RValue_GreaterEqual(&a, b.Raw());
 }

@@ -10,9 +10,10 @@
 //     if (speed > 4 && self[v_name] == "hero") ...
 //
 // Invariant: the collector does not scan the C++ stack, so no Value may
-// outlive the step it was made in (nor be kept in a static). Every Value is
-// counted while it lives; the runner reports any still alive at the end of
-// a step (GameCode_LiveValues).
+// outlive the step it was made in (nor be kept in a static). In debug builds
+// and in the collector's torture mode every Value is counted while it lives,
+// and the runner reports any still alive at the end of a step
+// (live_values.h); elsewhere the count costs one test of a flag.
 // May call: the value routines, the operators, the value comparison, the
 // argument getters, strings and arrays, the method maker.
 #pragma once
@@ -22,13 +23,20 @@
 #include <type_traits>
 
 #include "engine/runtime/rvalue.h"
+#include "engine/runtime/value_compare.h"
 
 class Target;
-class Var;
+class Variable;
 
-// The number of Values alive now (main thread only).
+// The number of Values alive now (main thread only), while g_CountValues.
 extern int32_t g_LiveValues;
+extern bool g_CountValues;
 inline int32_t GameCode_LiveValues() { return g_LiveValues; }
+inline void GameCode_CountValue(int32_t change)
+{
+    if (g_CountValues)
+        g_LiveValues += change;
+}
 
 // An asset reference (an object, room, sprite ... by index), as scripts see
 // `obj_player` or `rm_start`.
@@ -39,21 +47,21 @@ struct AssetRef {
 
 class Value {
 public:
-    Value() { SetUndefined(); ++g_LiveValues; }
+    Value() { SetUndefined(); GameCode_CountValue(1); }
     ~Value()
     {
         RValue_Release(&m_value);
-        --g_LiveValues;
+        GameCode_CountValue(-1);
     }
     Value(const Value& other)
     {
         RValue_CopyConstruct(&m_value, &other.m_value);
-        ++g_LiveValues;
+        GameCode_CountValue(1);
     }
     Value(Value&& other) noexcept : m_value(other.m_value)
     {
         other.SetUndefined();
-        ++g_LiveValues;
+        GameCode_CountValue(1);
     }
     Value& operator=(const Value& other)
     {
@@ -79,7 +87,7 @@ public:
         m_value.real = static_cast<double>(number);
         m_value.flags = 0;
         m_value.kind = VALUE_REAL;
-        ++g_LiveValues;
+        GameCode_CountValue(1);
     }
     template <typename Truth>
         requires std::is_same_v<Truth, bool>
@@ -88,7 +96,7 @@ public:
         m_value.real = truth ? 1.0 : 0.0;
         m_value.flags = 0;
         m_value.kind = VALUE_BOOL;
-        ++g_LiveValues;
+        GameCode_CountValue(1);
     }
     Value(const char* text);
     Value(std::string_view text);
@@ -97,7 +105,7 @@ public:
     explicit Value(const RValue& value)
     {
         RValue_CopyConstruct(&m_value, &value);
-        ++g_LiveValues;
+        GameCode_CountValue(1);
     }
     static Value Int32(int32_t number);
     static Value Int64(int64_t number);
@@ -115,6 +123,7 @@ public:
 
     uint32_t Kind() const { return RValue_GetKind(&m_value); }
     bool IsUndefined() const { return Kind() == VALUE_UNDEFINED; }
+    bool IsUnset() const { return Kind() == VALUE_UNSET; }
     bool IsString() const { return Kind() == VALUE_STRING; }
     bool IsArray() const { return Kind() == VALUE_ARRAY; }
     bool IsObject() const { return Kind() == VALUE_OBJECT; }
@@ -147,7 +156,7 @@ public:
 
     // For the operator routines, which construct their result in place.
     struct Uninitialised {};
-    explicit Value(Uninitialised) { ++g_LiveValues; }
+    explicit Value(Uninitialised) { GameCode_CountValue(1); }
 
 private:
     void SetUndefined()
@@ -160,40 +169,93 @@ private:
     RValue m_value;
 };
 
+// The operator routines for every pair of kinds; the operators below call
+// them except for two reals, whose result they compute inline by the same
+// rule (a real result; comparisons within the math epsilon).
+namespace gamecode_detail {
+Value Add(const Value& a, const Value& b);
+Value Sub(const Value& a, const Value& b);
+Value Mul(const Value& a, const Value& b);
+Value Div(const Value& a, const Value& b);
+Value AddReal(const Value& a, double x);
+Value SubReal(const Value& a, double x);
+Value MulReal(const Value& a, double x);
+Value DivReal(const Value& a, double x);
+Value RealAdd(double x, const Value& b);
+Value RealSub(double x, const Value& b);
+Value RealMul(double x, const Value& b);
+Value RealDiv(double x, const Value& b);
+// RValue_Compare's answer for (a, b); equality asks for no reports.
+int32_t CompareForEquality(const Value& a, const Value& b);
+int32_t CompareForOrder(const Value& a, const Value& b);
+int32_t CompareForOrder(double x, const Value& b);
+int32_t CompareForOrder(const Value& a, double x);
+int32_t CompareForEquality(const Value& a, double x);
+
+inline bool IsReal(const Value& v) { return v.Kind() == VALUE_REAL; }
+inline double RealOf(const Value& v) { return v.Raw()->real; }
+inline int32_t CompareReals(double a, double b) { return RValue_CompareReals(a, b, g_MathEpsilon); }
+} // namespace gamecode_detail
+
 // Arithmetic and concatenation (a string + a string joins them).
-Value operator+(const Value& a, const Value& b);
-Value operator-(const Value& a, const Value& b);
-Value operator*(const Value& a, const Value& b);
-Value operator/(const Value& a, const Value& b);
+#define GAMECODE_BINARY(op, Slow, SlowReal, RealSlow)                                                   \
+    inline Value operator op(const Value& a, const Value& b)                                            \
+    {                                                                                                    \
+        using namespace gamecode_detail;                                                                 \
+        return IsReal(a) && IsReal(b) ? Value(RealOf(a) op RealOf(b)) : Slow(a, b);                      \
+    }                                                                                                    \
+    inline Value operator op(const Value& a, double x)                                                  \
+    {                                                                                                    \
+        using namespace gamecode_detail;                                                                 \
+        return IsReal(a) ? Value(RealOf(a) op x) : SlowReal(a, x);                                       \
+    }                                                                                                    \
+    inline Value operator op(double x, const Value& b)                                                  \
+    {                                                                                                    \
+        using namespace gamecode_detail;                                                                 \
+        return IsReal(b) ? Value(x op RealOf(b)) : RealSlow(x, b);                                       \
+    }
+GAMECODE_BINARY(+, Add, AddReal, RealAdd)
+GAMECODE_BINARY(-, Sub, SubReal, RealSub)
+GAMECODE_BINARY(*, Mul, MulReal, RealMul)
+GAMECODE_BINARY(/, Div, DivReal, RealDiv)
+#undef GAMECODE_BINARY
 Value operator%(const Value& a, const Value& b);
-Value operator+(const Value& a, double x);
-Value operator-(const Value& a, double x);
-Value operator*(const Value& a, double x);
-Value operator/(const Value& a, double x);
-Value operator+(double x, const Value& b);
-Value operator-(double x, const Value& b);
-Value operator*(double x, const Value& b);
-Value operator/(double x, const Value& b);
 Value operator-(const Value& a);
 inline bool operator!(const Value& a) { return !a.Bool(); }
 
 // Comparisons: one three-way comparison, == and != within the math epsilon;
-// a pair without an order is false for every ordering.
-bool operator==(const Value& a, const Value& b);
-bool operator!=(const Value& a, const Value& b);
-bool operator<(const Value& a, const Value& b);
-bool operator<=(const Value& a, const Value& b);
-bool operator>(const Value& a, const Value& b);
-bool operator>=(const Value& a, const Value& b);
-bool operator==(const Value& a, double x);
-bool operator!=(const Value& a, double x);
-bool operator<(const Value& a, double x);
-bool operator<=(const Value& a, double x);
-bool operator>(const Value& a, double x);
-bool operator>=(const Value& a, double x);
+// a pair without an order (-2) is false for every ordering.
+#define GAMECODE_COMPARE(op, Test, Compare)                                                             \
+    inline bool operator op(const Value& a, const Value& b)                                             \
+    {                                                                                                    \
+        using namespace gamecode_detail;                                                                 \
+        const int32_t r = IsReal(a) && IsReal(b) ? CompareReals(RealOf(a), RealOf(b)) : Compare(a, b);   \
+        return Test;                                                                                     \
+    }                                                                                                    \
+    inline bool operator op(const Value& a, double x)                                                   \
+    {                                                                                                    \
+        using namespace gamecode_detail;                                                                 \
+        const int32_t r = IsReal(a) ? CompareReals(RealOf(a), x) : Compare(a, x);                        \
+        return Test;                                                                                     \
+    }
+GAMECODE_COMPARE(==, r == 0, CompareForEquality)
+GAMECODE_COMPARE(!=, r != 0, CompareForEquality)
+GAMECODE_COMPARE(<, r == -1, CompareForOrder)
+GAMECODE_COMPARE(<=, r == -1 || r == 0, CompareForOrder)
+GAMECODE_COMPARE(>, r == 1, CompareForOrder)
+GAMECODE_COMPARE(>=, r == 0 || r == 1, CompareForOrder)
+#undef GAMECODE_COMPARE
 inline bool operator==(double x, const Value& b) { return b == x; }
 inline bool operator!=(double x, const Value& b) { return b != x; }
-bool operator<(double x, const Value& b);
-bool operator<=(double x, const Value& b);
-bool operator>(double x, const Value& b);
-bool operator>=(double x, const Value& b);
+#define GAMECODE_COMPARE_LEFT(op, Test)                                                                 \
+    inline bool operator op(double x, const Value& b)                                                   \
+    {                                                                                                    \
+        using namespace gamecode_detail;                                                                 \
+        const int32_t r = IsReal(b) ? CompareReals(x, RealOf(b)) : CompareForOrder(x, b);                \
+        return Test;                                                                                     \
+    }
+GAMECODE_COMPARE_LEFT(<, r == -1)
+GAMECODE_COMPARE_LEFT(<=, r == -1 || r == 0)
+GAMECODE_COMPARE_LEFT(>, r == 1)
+GAMECODE_COMPARE_LEFT(>=, r == 0 || r == 1)
+#undef GAMECODE_COMPARE_LEFT

@@ -82,20 +82,6 @@ void SlotHashMap_Destroy(SlotHashMap* map)
     Mem_Free(map);
 }
 
-RValue* SlotHashMap_Find(const SlotHashMap* map, int32_t id)
-{
-    const int32_t hash = SlotHash(id);
-    int32_t slot = hash & map->mask;
-    for (int32_t distance = 0;; ++distance) {
-        const SlotHashEntry& entry = map->entries[slot];
-        if (entry.hash == hash)
-            return entry.value;
-        if (entry.hash == 0 || ((map->capacity + slot - (entry.hash & map->mask)) & map->mask) < distance)
-            return nullptr;
-        slot = (slot + 1) & map->mask;
-    }
-}
-
 void SlotHashMap_Insert(SlotHashMap* map, int32_t id, RValue* value)
 {
     if (map->used > map->threshold) {
@@ -668,13 +654,6 @@ RValue* KZObjectBase_GetOrAddSlot(KZObjectBase* object, int32_t id)
     if (object->m_fixedSlots != nullptr && id >= 0 && static_cast<uint32_t>(id) < object->m_fixedSlotCapacity)
         return &object->m_fixedSlots[id];
     return object->KZObjectBase::FindOrAddOwnVarRef(id);
-}
-
-RValue* KZObjectBase_FindSlot(KZObjectBase* object, int32_t id)
-{
-    if (object->m_fixedSlots != nullptr)
-        return id >= 0 && static_cast<uint32_t>(id) < object->m_fixedSlotCapacity ? &object->m_fixedSlots[id] : nullptr;
-    return object->varMap != nullptr ? SlotHashMap_Find(object->varMap, id) : nullptr;
 }
 
 RValue* KZObjectBase_GetOrAddMember(KZObjectBase* object, const char* name)

@@ -74,7 +74,23 @@ struct SlotHashMap {
 
 SlotHashMap* SlotHashMap_Create(int32_t capacity);
 void SlotHashMap_Destroy(SlotHashMap* map);
-RValue* SlotHashMap_Find(const SlotHashMap* map, int32_t id);
+// The value of id, or null. Inline: every variable read of compiled code
+// goes through it.
+inline RValue* SlotHashMap_Find(const SlotHashMap* map, int32_t id)
+{
+    const int32_t hash = (id + 1) & 0x7FFFFFFF;
+    int32_t slot = hash & map->mask;
+    for (int32_t distance = 0;; ++distance) {
+        const SlotHashEntry& entry = map->entries[slot];
+        if (entry.hash == hash)
+            return entry.value;
+        // Robin Hood order: an entry nearer its home than we are to ours
+        // means id is not in the map.
+        if (entry.hash == 0 || ((map->capacity + slot - (entry.hash & map->mask)) & map->mask) < distance)
+            return nullptr;
+        slot = (slot + 1) & map->mask;
+    }
+}
 void SlotHashMap_Insert(SlotHashMap* map, int32_t id, RValue* value);
 // Takes the entry for id out of the map (null when absent) and answers its
 // value pointer; the caller releases the value and returns it to the pool.
@@ -157,7 +173,14 @@ void KZObjectBase_FreeOrRecycleSwept(KZObjectBase* object, bool keepSmallMap);
 void KZObjectBase_ThreadFreeOrRecycle(KZObjectBase* object, bool keepSmallMap, GCDecrefList* list);
 
 RValue* KZObjectBase_GetOrAddSlot(KZObjectBase* object, int32_t id);
-RValue* KZObjectBase_FindSlot(KZObjectBase* object, int32_t id);
+// The object's own slot for id (a fixed slot when the object has them, else
+// its member map's), or null.
+inline RValue* KZObjectBase_FindSlot(KZObjectBase* object, int32_t id)
+{
+    if (object->m_fixedSlots != nullptr)
+        return id >= 0 && static_cast<uint32_t>(id) < object->m_fixedSlotCapacity ? &object->m_fixedSlots[id] : nullptr;
+    return object->varMap != nullptr ? SlotHashMap_Find(object->varMap, id) : nullptr;
+}
 RValue* KZObjectBase_GetOrAddMember(KZObjectBase* object, const char* name);
 RValue* KZObjectBase_FindMember(KZObjectBase* object, const char* name);
 bool KZObjectBase_HasMember(KZObjectBase* object, const char* name);

@@ -80,17 +80,7 @@ void RValue_AddRefPayload(RValue* dst, const RValue* src)
     }
 }
 
-void RValue_CopyConstruct(RValue* dst, const RValue* src)
-{
-    dst->kind = src->kind;
-    dst->flags = src->flags;
-    if (RValue_HoldsRef(src))
-        RValue_AddRefPayload(dst, src);
-    else
-        dst->i64 = src->i64;
-}
-
-RValue* RValue_Assign(RValue* dst, const RValue* src)
+RValue* RValue_AssignSlow(RValue* dst, const RValue* src)
 {
     if (dst == src)
         return dst;

@@ -85,8 +85,30 @@ inline void RValue_Release(RValue* v)
         RValue_ReleasePayload(v);
 }
 void RValue_AddRefPayload(RValue* dst, const RValue* src);
-void RValue_CopyConstruct(RValue* dst, const RValue* src);
-RValue* RValue_Assign(RValue* dst, const RValue* src);
+// dst (uninitialised) becomes a copy of src: kind, flags and payload, with
+// a reference taken for the reference kinds.
+inline void RValue_CopyConstruct(RValue* dst, const RValue* src)
+{
+    dst->kind = src->kind;
+    dst->flags = src->flags;
+    if (RValue_HoldsRef(src))
+        RValue_AddRefPayload(dst, src);
+    else
+        dst->i64 = src->i64;
+}
+// dst (released first) becomes a copy of src; safe when src lives inside
+// what dst holds. Two values without references are copied inline.
+RValue* RValue_AssignSlow(RValue* dst, const RValue* src);
+inline RValue* RValue_Assign(RValue* dst, const RValue* src)
+{
+    if (!RValue_HoldsRef(dst) && !RValue_HoldsRef(src)) {
+        dst->i64 = src->i64;
+        dst->flags = src->flags;
+        dst->kind = src->kind;
+        return dst;
+    }
+    return RValue_AssignSlow(dst, src);
+}
 void RValue_AssignReal(RValue* v, double value);
 void RValue_AssignFloat(RValue* v, float value);
 void RValue_AssignInt(RValue* v, int32_t value);

@@ -116,12 +116,7 @@ int32_t SignOf(T d)
     return d < 0 ? -1 : (d > 0 ? 1 : 0);
 }
 
-int32_t WithinEpsilon(double d, double epsilon)
-{
-    if (std::fabs(d) <= epsilon)
-        return 0;
-    return d < 0 ? -1 : 1;
-}
+int32_t WithinEpsilon(double d, double epsilon) { return RValue_CompareDifference(d, epsilon); }
 
 int32_t Diff32(int32_t a, int32_t b)
 {
@@ -135,13 +130,7 @@ int32_t Diff64(int64_t a, int64_t b)
 
 int32_t Low32(const RValue* v) { return static_cast<int32_t>(static_cast<uint32_t>(v->i64)); }
 
-int32_t CompareNumbers(double a, double b, double epsilon)
-{
-    double d = a - b;
-    if (std::isnan(d))
-        d = std::isinf(a) && std::isinf(b) ? 0.0 : epsilon + epsilon;
-    return WithinEpsilon(d, epsilon);
-}
+int32_t CompareNumbers(double a, double b, double epsilon) { return RValue_CompareReals(a, b, epsilon); }
 
 int32_t CompareAsFloats(float a, float b, double epsilon)
 {

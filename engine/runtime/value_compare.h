@@ -11,6 +11,7 @@
 // May call: the string readers, the conversions, the run-time error report.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/runtime/rvalue.h"
@@ -27,3 +28,20 @@ extern double g_DsPrecision;
 // test the sign). report asks for "Illegal array use" and for the string
 // conversions' failure messages.
 int32_t RValue_Compare(const RValue* first, const RValue* second, double epsilon, bool report);
+
+// The rule for two reals, inline for compiled code's hot comparisons: equal
+// within epsilon; two infinities of one sign are equal, a NaN is unequal to
+// everything (it compares as greater).
+inline int32_t RValue_CompareDifference(double d, double epsilon)
+{
+    if (std::fabs(d) <= epsilon)
+        return 0;
+    return d < 0 ? -1 : 1;
+}
+inline int32_t RValue_CompareReals(double a, double b, double epsilon)
+{
+    double d = a - b;
+    if (std::isnan(d))
+        d = std::isinf(a) && std::isinf(b) ? 0.0 : epsilon + epsilon;
+    return RValue_CompareDifference(d, epsilon);
+}

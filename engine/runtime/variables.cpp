@@ -295,6 +295,8 @@ bool Variable_GetFromObject(KZObjectBase* object, int32_t id, int32_t arrayIndex
 {
     if (object == nullptr)
         return false;
+    if (arrayIndex == kNoArrayIndex && !forWrite && Variable_TryGetOwn(object, id, result))
+        return true;
     if (id >= 0 && id < kBuiltinVariableIdLimit && id < g_InstanceBuiltinCount && IsInstance(object)) {
         RValue_Release(result);
         return BuiltinVariable_Get(reinterpret_cast<CInstance*>(object), id, arrayIndex, result);
@@ -573,6 +575,8 @@ bool Variable_SetOnObject(KZObjectBase* object, int32_t id, int32_t arrayIndex, 
 {
     if (object == nullptr)
         return false;
+    if (arrayIndex == kNoArrayIndex && Variable_TrySetOwn(object, id, value))
+        return true;
     const bool instance = IsInstance(object);
     if (instance && g_RuntimeHooks.refuseInstanceWrite(object, id, value))
         return true;

@@ -18,7 +18,11 @@
 
 #include <cstdint>
 
+#include "engine/runtime/array_record.h"
+#include "engine/runtime/gc_owner.h"
 #include "engine/runtime/object_base.h"
+#include "engine/runtime/runtime_hooks.h"
+#include "engine/runtime/slot_names.h"
 
 class CInstance;
 class GCArrayThing;
@@ -96,3 +100,49 @@ void Variable_SetOnTargetSlot(const RValue* target, int32_t id, int32_t arrayInd
 void Variable_WriteSlot(RValue* slot, const RValue* value, KZObjectBase* object, int32_t arrayIndex);
 void Variable_AssignSlotValue(RValue* slot, const RValue* value, KZObjectBase* object, int32_t arrayIndex);
 void GlobalVariable_SetElement(int32_t slotIndex, int32_t arrayIndex, const RValue* value);
+
+// The common accesses of compiled code, inline: a named variable (not a
+// built-in) in the object's own slots, the whole variable, no property in
+// the slot and no array whose ownership or copy the full path settles. Each
+// answers false, having done nothing, when the access needs the full path
+// (Variable_GetFromObject, Variable_SetOnObject), which the caller then
+// takes; both paths leave the same result.
+[[gnu::always_inline]] inline bool Variable_TryGetOwn(KZObjectBase* object, int32_t id, RValue* result)
+{
+    if (object == nullptr || id < kBuiltinVariableIdLimit)
+        return false;
+    const RValue* slot = KZObjectBase_FindSlot(object, id);
+    if (slot == nullptr)
+        return false;
+    const uint32_t kind = RValue_GetKind(slot);
+    if (kind == VALUE_OBJECT && slot->obj != nullptr && slot->obj->m_kind == OBJECT_KIND_PROPERTY)
+        return false;
+    if (kind == VALUE_ARRAY && g_CopyOnWriteArrays != 0 && slot->arr != nullptr && slot->arr->owner == nullptr)
+        return false;
+    RValue_Release(result);
+    RValue_CopyConstruct(result, slot);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool Variable_TrySetOwn(KZObjectBase* object, int32_t id, const RValue* value)
+{
+    if (object == nullptr || id < kBuiltinVariableIdLimit || RValue_GetKind(value) == VALUE_ARRAY)
+        return false;
+    RValue* slot = KZObjectBase_FindSlot(object, id);
+    if (slot == nullptr)
+        return false;
+    const uint32_t kind = RValue_GetKind(slot);
+    if (kind == VALUE_ARRAY || (kind == VALUE_OBJECT && slot->obj != nullptr && slot->obj->m_kind == OBJECT_KIND_PROPERTY))
+        return false;
+    // The rollback layer may refuse (and report) a write to a managed
+    // instance; a refused write is done.
+    if (object->m_kind == OBJECT_KIND_INSTANCE && g_RuntimeHooks.refuseInstanceWrite(object, id, value))
+        return true;
+    if (RValue_HoldsRef(value) || RValue_HoldsRef(slot)) {
+        GCOwnerScope owner(object);
+        RValue_Assign(slot, value);
+    } else {
+        RValue_Assign(slot, value);
+    }
+    return true;
+}

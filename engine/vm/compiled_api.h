@@ -54,6 +54,8 @@ inline VarId Var(const CompiledNameRef& ref) { return VarId{ref.id}; }
 // exist or holds no value (an index out of range is left to the answer).
 inline bool Var_Read(KZObjectBase* object, int32_t id, int32_t index, RValue* result)
 {
+    if (index == kNoArrayIndex && Variable_TryGetOwn(object, id, result) && RValue_GetKind(result) != VALUE_UNSET)
+        return true;
     Variable_ClearIndexError();
     const bool ok = Variable_GetFromObject(object, id, index, result, false, false);
     if (!ok && g_VarIndexError.set)
@@ -74,7 +76,7 @@ inline bool Var_Get(KZObjectBase* object, VarId id, RValue* result)
 }
 inline bool Var_Set(KZObjectBase* object, VarId id, const RValue& value)
 {
-    return Variable_SetOnObject(object, id.id, kNoArrayIndex, &value);
+    return Variable_TrySetOwn(object, id.id, &value) || Variable_SetOnObject(object, id.id, kNoArrayIndex, &value);
 }
 // Element index; false for an unset variable or element (reported) and for
 // an index out of range.

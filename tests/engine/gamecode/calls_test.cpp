@@ -114,7 +114,7 @@ protected:
         Of(m_player)[v_total] = 0;
     }
 
-    Value Get(const Var& variable) { return Of(m_player)[variable]; }
+    Value Get(const Variable& variable) { return Of(m_player)[variable]; }
 
     CInstance* m_player = nullptr;
 };

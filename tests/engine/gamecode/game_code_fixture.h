@@ -10,6 +10,7 @@
 
 #include "engine/datafile/variable_refs.h"
 #include "engine/gamecode/game_code.h"
+#include "engine/gamecode/live_values.h"
 #include "engine/runner/builtin_families.h"
 #include "engine/vm/error_report.h"
 #include "tests/engine/runner/event_fixture.h"
@@ -35,12 +36,14 @@ protected:
         testing::internal::GetCapturedStdout();
         CompiledGame_BindReferences();
         Error_SetVariableNamesLoaded(true);
-        m_liveValuesBefore = GameCode_LiveValues();
+        m_countingBefore = GameCode_LiveValueChecksEnabled();
+        GameCode_SetValueCounting(true);
     }
 
     void TearDown() override
     {
-        EXPECT_EQ(GameCode_LiveValues(), m_liveValuesBefore) << "a Value outlived the test";
+        EXPECT_EQ(GameCode_LiveValues(), 0) << "a Value outlived the test";
+        GameCode_SetValueCounting(m_countingBefore);
         Error_SetVariableNamesLoaded(false);
         EventTest::TearDown();
     }
@@ -78,5 +81,5 @@ protected:
     static constexpr int32_t kVariableCount = 0 TEST_VARIABLES(GAME_COUNT);
     static inline CompiledNameRef* s_variableRefs[] = {TEST_GLOBALS(GAME_REF) TEST_VARIABLES(GAME_REF) nullptr};
     static inline CompiledNameRef* s_functionRefs[] = {TEST_FUNCTIONS(GAME_FUNCTION_REF) nullptr};
-    int32_t m_liveValuesBefore = 0;
+    bool m_countingBefore = false;
 };

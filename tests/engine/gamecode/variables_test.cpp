@@ -48,7 +48,7 @@ protected:
         m_self = NewInstance(kObject, 5, 6);
     }
 
-    Value Read(CInstance* instance, const Var& variable) { return Target(instance)[variable]; }
+    Value Read(CInstance* instance, const Variable& variable) { return Target(instance)[variable]; }
 
     CInstance* m_self = nullptr;
 };
