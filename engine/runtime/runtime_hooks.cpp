@@ -16,10 +16,11 @@ void NoPhysics(KZObjectBase*) {}
 void NoRoots() {}
 bool NotRaised(const char*) { return false; }
 void PrintMessage(const char* text) { DebugConsole->Output("%s\n", text); }
+constexpr bool kNeverChecked = false;
 
 constexpr RuntimeHooks kDefaults = {
     NoInstance, NotGone, NoInstance, NoActiveInstances, NoInstancesOf, NoRoom, NoId, NoId, NoName, AllowWrite, NoPhysics, NoRoots,
-    NotRaised, PrintMessage,
+    NotRaised, PrintMessage, &kNeverChecked,
 };
 
 } // namespace

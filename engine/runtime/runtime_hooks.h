@@ -49,6 +49,9 @@ struct RuntimeHooks {
     bool (*raiseError)(const char* message);
     // An engine fault that needs the user's attention (a message box).
     void (*showMessage)(const char* text);
+    // The switch that puts refuseInstanceWrite to work: while it reads
+    // false no write is refused, and the hot write path skips the call.
+    const bool* instanceWritesChecked;
 };
 
 extern RuntimeHooks g_RuntimeHooks;

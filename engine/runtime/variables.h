@@ -136,7 +136,8 @@ void GlobalVariable_SetElement(int32_t slotIndex, int32_t arrayIndex, const RVal
         return false;
     // The rollback layer may refuse (and report) a write to a managed
     // instance; a refused write is done.
-    if (object->m_kind == OBJECT_KIND_INSTANCE && g_RuntimeHooks.refuseInstanceWrite(object, id, value))
+    if (object->m_kind == OBJECT_KIND_INSTANCE && *g_RuntimeHooks.instanceWritesChecked &&
+        g_RuntimeHooks.refuseInstanceWrite(object, id, value))
         return true;
     if (RValue_HoldsRef(value) || RValue_HoldsRef(slot)) {
         GCOwnerScope owner(object);

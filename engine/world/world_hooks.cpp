@@ -131,6 +131,7 @@ void World_InstallHooks()
     runtime.instanceObjectIndex = InstanceObjectIndex;
     runtime.objectName = ObjectName;
     runtime.refuseInstanceWrite = RefuseManagedWrite;
+    runtime.instanceWritesChecked = &g_ManagedObjectState.checks;
     runtime.destroyPhysicsObject = DestroyPhysicsObject;
     runtime.releaseRoots = Instance_ForgetPrototype;
 

@@ -523,6 +523,16 @@ TEST_F(VariablesTest, ManagedInstancesAreReadOnlyWhileTheRollbackLayerSaysSo)
               "'obj_managed'.");
     EXPECT_TRUE(Variable_SetOnObject(instance, Id("hp"), kNoArrayIndex, &value));
     EXPECT_NE(KZObjectBase_FindSlot(instance, Id("hp")), nullptr);
+
+    // A variable the instance already has is refused too (the inline path).
+    g_ManagedObjectState.readOnlyDepth = 1;
+    RValue changed = Real(2.0);
+    EXPECT_TRUE(Variable_SetOnObject(instance, Id("hp"), kNoArrayIndex, &changed));
+    EXPECT_EQ(KZObjectBase_FindSlot(instance, Id("hp"))->real, 1.0);
+    EXPECT_EQ(LastError(), "Writing to variable 'hp' in managed object 'obj_managed' which is read-only. Not now");
+    g_ManagedObjectState.checks = false;
+    EXPECT_TRUE(Variable_SetOnObject(instance, Id("hp"), kNoArrayIndex, &changed));
+    EXPECT_EQ(KZObjectBase_FindSlot(instance, Id("hp"))->real, 2.0);
 }
 
 TEST_F(VariablesTest, TheFiveHundredAndFirstBuiltinIsRefused)
