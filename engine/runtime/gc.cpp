@@ -29,6 +29,29 @@ KZObjectBase* s_auxiliary[3] = {};
 bool s_collecting = false;
 int s_torture = -1;  // -1: not read from the environment yet
 
+// Queues every object of a remembered set as a root. The set is in hash
+// order, so each object is a random read: the objects are fetched a few
+// entries before they are queued.
+void QueueRememberedRoots(const ObjectHashSet& set)
+{
+    constexpr int32_t kAhead = 8;
+    KZObjectBase* ring[kAhead] = {};
+    int32_t seen = 0;
+    ObjectHashSet_ForEach(&set, [&](void* key) {
+        auto* object = static_cast<KZObjectBase*>(key);
+        __builtin_prefetch(reinterpret_cast<const char*>(object) + 64, 1);
+        KZObjectBase*& slot = ring[seen++ % kAhead];
+        if (slot != nullptr)
+            GCMark_QueueRoot(slot);
+        slot = object;
+    });
+    // The last entries, in the order they came.
+    for (int32_t i = 0; i < kAhead; ++i) {
+        if (KZObjectBase* object = ring[(seen + i) % kAhead])
+            GCMark_QueueRoot(object);
+    }
+}
+
 // Mark, dispose, sweep, hand-over, promotion, compaction and statistics of
 // one step of the collection at depth.
 void GC_Run(int32_t depth, int32_t frame, bool forced)
@@ -55,8 +78,7 @@ void GC_Run(int32_t depth, int32_t frame, bool forced)
         g_GC.state = 1;
         g_GC.touched = 0;
         g_GC.markDepth = depth;
-        ObjectHashSet_ForEach(&g_GCGenerations[depth].remembered,
-                              [](void* key) { GCMark_QueueRoot(static_cast<KZObjectBase*>(key)); });
+        QueueRememberedRoots(g_GCGenerations[depth].remembered);
     }
     GCGeneration& generation = g_GCGenerations[g_GC.depth];
     generation.scratchRoots.count = 0;
@@ -212,6 +234,10 @@ void WaitAndMerge()
 void GC_Collect(int32_t depth)
 {
     RunGuarded([depth] {
+        // The previous sweep's objects go back to the free lists as soon as
+        // the thread is done with them, not at the next sweep: otherwise the
+        // frames in between allocate fresh memory for every new object.
+        GCThread_MergeIfDone();
         if (depth < 0 && GC_TortureMode())
             TortureStep();
         else

@@ -12,10 +12,19 @@
 
 namespace {
 
-struct MarkEntry {
-    KZObjectBase* object;
-    uint8_t forced;
-};
+// One work-list entry: the object's address with the forced flag in its low
+// bit (objects are at least 8-byte aligned). Eight bytes instead of a padded
+// sixteen: a collection of every generation queues each live object once.
+using MarkEntry = uintptr_t;
+constexpr uintptr_t kMarkEntryForced = 1;
+
+inline KZObjectBase* EntryObject(MarkEntry entry)
+{
+    return reinterpret_cast<KZObjectBase*>(entry & ~kMarkEntryForced);
+}
+
+// How far ahead of the entry being marked the loop fetches an object's header.
+constexpr int32_t kMarkPrefetchDistance = 8;
 
 MarkEntry* s_work = nullptr;
 int32_t s_workCapacity = 0;
@@ -36,8 +45,9 @@ void Append(KZObjectBase* object, bool forced)
         s_workCapacity = s_workCapacity == 0 ? 1 : s_workCapacity * 2;
         Mem_ReallocInPlace(s_work, sizeof(MarkEntry) * static_cast<size_t>(s_workCapacity), __FILE__, __LINE__);
     }
+    static_assert(alignof(KZObjectBase) >= 2, "the forced flag lives in the address's low bit");
     object->m_flags |= kObjectFlagQueued;
-    s_work[s_workCount++] = MarkEntry{object, static_cast<uint8_t>(forced ? 1 : 0)};
+    s_work[s_workCount++] = reinterpret_cast<uintptr_t>(object) | (forced ? kMarkEntryForced : 0);
 }
 
 }  // namespace
@@ -106,7 +116,7 @@ void GCMark_ClearBit(int32_t index)
 void GCMark_ResetWorkList()
 {
     for (int32_t i = s_workPosition; i < s_workCount; ++i)
-        s_work[i].object->m_flags &= ~kObjectFlagQueued;
+        EntryObject(s_work[i])->m_flags &= ~kObjectFlagQueued;
     s_workCount = 0;
     s_workPosition = 0;
 }
@@ -123,11 +133,17 @@ bool GCMark_Run(bool forced, int32_t minimumWork, int64_t deadlineUs)
 {
     int32_t processed = 0;
     while (s_workPosition < s_workCount) {
+        if (s_workPosition + kMarkPrefetchDistance < s_workCount) {
+            const char* ahead = reinterpret_cast<const char*>(EntryObject(s_work[s_workPosition + kMarkPrefetchDistance]));
+            __builtin_prefetch(ahead, 1);
+            __builtin_prefetch(ahead + 64, 1);
+        }
         const MarkEntry entry = s_work[s_workPosition++];
-        g_GC.forcedEntry = entry.forced != 0;
-        entry.object->Mark(s_bitmap, s_bitmapWords * 32);
+        KZObjectBase* object = EntryObject(entry);
+        g_GC.forcedEntry = (entry & kMarkEntryForced) != 0;
+        object->Mark(s_bitmap, s_bitmapWords * 32);
         g_GC.forcedEntry = false;
-        entry.object->m_flags &= ~kObjectFlagQueued;
+        object->m_flags &= ~kObjectFlagQueued;
         ++processed;
         if (!forced && processed >= minimumWork && (processed & (kClockCheckInterval - 1)) == 0 &&
             Timing_GetMicroseconds() >= deadlineUs)

@@ -23,12 +23,27 @@ inline bool InCollectedRange(int32_t index)
 
 int32_t CollectedRangeSize() { return g_GC.state == 1 ? std::max(0, g_GC.high - g_GC.low) : 0; }
 
+// Copies only what is in use: the occupied prefix of the slot array (the new
+// slots start empty) and the free-index stack's live entries. A realloc would
+// zero the whole new block and then copy the whole old one over it, twice the
+// memory traffic of a growth that stalls the frame it happens in.
 void Grow(int32_t capacity)
 {
     GCObjectTable& t = g_GCObjectTable;
-    Mem_ReallocInPlace(t.objects, sizeof(KZObjectBase*) * static_cast<size_t>(capacity), __FILE__, __LINE__);
-    Mem_ReallocInPlace(t.freeStack, sizeof(int32_t) * static_cast<size_t>(capacity), __FILE__, __LINE__);
-    std::memset(t.objects + t.capacity, 0, sizeof(KZObjectBase*) * static_cast<size_t>(capacity - t.capacity));
+    const auto slots = static_cast<size_t>(capacity);
+    const auto old = static_cast<size_t>(t.capacity);
+    auto* objects = static_cast<KZObjectBase**>(Mem_Alloc(sizeof(KZObjectBase*) * slots, __FILE__, __LINE__, false));
+    auto* freeStack = static_cast<int32_t*>(Mem_Alloc(sizeof(int32_t) * slots, __FILE__, __LINE__, false));
+    KAVO_ASSERT_MSG(objects != nullptr && freeStack != nullptr, "the object table cannot grow");
+    if (old > 0)
+        std::memcpy(objects, t.objects, sizeof(KZObjectBase*) * old);
+    std::memset(objects + old, 0, sizeof(KZObjectBase*) * (slots - old));
+    if (t.freeCount > 0)
+        std::memcpy(freeStack, t.freeStack, sizeof(int32_t) * static_cast<size_t>(t.freeCount));
+    Mem_Free(t.objects);
+    Mem_Free(t.freeStack);
+    t.objects = objects;
+    t.freeStack = freeStack;
     t.capacity = capacity;
 }
 
@@ -62,7 +77,13 @@ int32_t GCObjectTable_Add(KZObjectBase* object)
     }
     if (index < 0) {
         for (int32_t i = std::clamp(t.scanHint, 0, t.capacity - 1), seen = 0; seen < t.capacity; ++seen) {
-            if (t.objects[i] == nullptr && !InCollectedRange(i)) {
+            if (InCollectedRange(i)) {
+                // Nothing in the range can be taken: jump past it.
+                seen += g_GC.high - i - 1;
+                i = g_GC.high < t.capacity ? g_GC.high : 0;
+                continue;
+            }
+            if (t.objects[i] == nullptr) {
                 index = i;
                 break;
             }

@@ -40,6 +40,20 @@ void ForEachUnmarked(int32_t low, int32_t high, Fn&& fn)
     }
 }
 
+// How far ahead of the slot it works on the sweep and the compaction fetch an
+// object's header.
+constexpr int32_t kSweepPrefetchDistance = 8;
+
+// The header's fields the collector reads (vtable, flags, generation, index)
+// span its first two cache lines.
+inline void GCSweep_PrefetchHeader(const KZObjectBase* object)
+{
+    if (object != nullptr) {
+        __builtin_prefetch(object, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(object) + 64, 1);
+    }
+}
+
 inline KZObjectBase* CandidateAt(int32_t index)
 {
     if (index >= g_GCObjectTable.capacity)
@@ -103,7 +117,14 @@ int32_t GCSweep_Sweep(int32_t liveAtStart)
     ForEachUnmarked(low, high, [&](int32_t index) {
         if (seen >= liveAtStart)
             return false;
-        KZObjectBase* object = g_GCObjectTable.objects[index];
+        // The table is read afresh: nothing here should add an object, but
+        // a subclass's PreFree is not ours to vouch for.
+        KZObjectBase** objects = g_GCObjectTable.objects;
+        // A dead object's header is read here for the first time since it
+        // died, usually from memory: ask for the one a few slots on now.
+        if (index + kSweepPrefetchDistance < std::min(high, g_GCObjectTable.capacity))
+            GCSweep_PrefetchHeader(objects[index + kSweepPrefetchDistance]);
+        KZObjectBase* object = objects[index];
         if (object == nullptr)
             return true;
         ++seen;
@@ -160,6 +181,8 @@ void GCSweep_Compact()
     KZObjectBase** objects = g_GCObjectTable.objects;
     int32_t write = lo - 1;
     for (int32_t slot = lo; slot <= hi; ++slot) {
+        if (slot + kSweepPrefetchDistance <= hi)
+            GCSweep_PrefetchHeader(objects[slot + kSweepPrefetchDistance]);
         KZObjectBase* object = objects[slot];
         if (object == nullptr)
             continue;

@@ -72,8 +72,16 @@ void DeleteWaitingArrays()
 void ProcessBatch()
 {
     DeleteWaitingArrays();
-    for (int32_t i = 0; i < s_handedOver; ++i)
+    constexpr int32_t kAhead = 8;
+    for (int32_t i = 0; i < s_handedOver; ++i) {
+        // The objects were last touched by the sweep a frame ago.
+        if (i + kAhead < s_handedOver) {
+            const char* ahead = reinterpret_cast<const char*>(s_freed[i + kAhead]);
+            __builtin_prefetch(ahead, 1);
+            __builtin_prefetch(ahead + 64, 1);
+        }
         KZObjectBase_ThreadFreeOrRecycle(s_freed[i], true, &s_decref);
+    }
 }
 
 void SleepFor(int64_t us)
@@ -204,6 +212,11 @@ int32_t GCThread_HandOver()
         return 0;
     s_handedOver = s_freedCount;
     s_requests.fetch_add(1, std::memory_order_release);
+    // The thread starts on the batch now rather than at the end of its sleep:
+    // its recycled objects are back on the free lists before the next frame's
+    // allocations would otherwise take fresh memory.
+    if (s_thread.handle != nullptr && !s_hold.load(std::memory_order_acquire))
+        Wake();
     return s_handedOver;
 }
 
@@ -263,6 +276,14 @@ void GCThread_Merge()
     s_decref.freedCount = 0;
     s_freedCount = 0;
     s_handedOver = 0;
+}
+
+bool GCThread_MergeIfDone()
+{
+    if (s_handedOver == 0 || GCThread_Busy())
+        return false;
+    GCThread_Merge();
+    return true;
 }
 
 void GCThread_PushRecycled(KZObjectBase* object)

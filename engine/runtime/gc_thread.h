@@ -56,6 +56,9 @@ void GCThread_Wait();
 void GCThread_Hold(bool hold);
 // Takes back the thread's results; only after GCThread_Wait.
 void GCThread_Merge();
+// Merges when the thread has finished a batch not merged yet; never waits.
+// Answers whether it merged.
+bool GCThread_MergeIfDone();
 
 // GC thread: a recycled object of a pooled kind.
 void GCThread_PushRecycled(KZObjectBase* object);
