@@ -1,7 +1,6 @@
 #include "engine/runtime/js_to_number.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -10,6 +9,7 @@
 #include "engine/runtime/number_text.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/runtime/string_parse.h"
 #include "engine/runtime/string_record.h"
 
 namespace {
@@ -76,9 +76,7 @@ void StringToNumber(RValue* result, const char* text, bool keepInt64)
         end = p + 9;
         SetReal(result, -std::numeric_limits<double>::infinity());
     } else if ((*p >= '0' && *p <= '9') || *p == '.' || *p == '+' || *p == '-') {
-        char* stop = nullptr;
-        const double value = std::strtod(p, &stop);
-        end = stop;
+        const double value = String_ReadReal(p, &end);
         SetReal(result, end != p ? value : kNaN);
     } else {
         SetReal(result, kNaN);

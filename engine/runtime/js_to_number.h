@@ -7,8 +7,8 @@
 // beyond the 32-bit range or when keepInt64 is asked (a bool is copied as
 // it is); kinds that have no number form (array, pointer, vec3, vec4,
 // vec44, accessor, iterator) leave the result as the caller set it.
-// May call: the number text (blank test), the conversions to primitive, the
-// instances.
+// May call: the number text (blank test), the string readers (decimal
+// text), the conversions to primitive, the instances.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,12 @@
 #include "engine/runtime/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <string>
+#include <memory>
 
 #include "engine/runtime/string_parse.h"
 #include "engine/runtime/runtime_error.h"
@@ -23,44 +24,6 @@ uint64_t BitsOf(const double* value)
     return bits;
 }
 
-// Appends into [at, end) and leaves room for the terminator; every Put
-// that would pass the end turns the writer into a failure.
-class TextWriter {
-public:
-    TextWriter(char* buffer, int32_t size) : m_at(buffer), m_end(buffer + size) {}
-
-    void Put(char c)
-    {
-        if (m_at == nullptr || m_end - m_at < 2) {
-            m_at = nullptr;
-            return;
-        }
-        *m_at++ = c;
-    }
-    void Put(const char* text, size_t n)
-    {
-        for (size_t i = 0; i < n; ++i)
-            Put(text[i]);
-    }
-    void Put(const char* text) { Put(text, std::strlen(text)); }
-    void Zeros(int64_t n)
-    {
-        for (int64_t i = 0; i < n; ++i)
-            Put('0');
-    }
-    char* Finish()
-    {
-        if (m_at == nullptr)
-            return nullptr;
-        *m_at = '\0';
-        return m_at;
-    }
-
-private:
-    char* m_at;
-    char* m_end;
-};
-
 // The significant digits of a finite non-zero magnitude (no leading or
 // trailing zeros) and the point position p: value = 0.d1d2...dn * 10^p.
 // std::to_chars gives the shortest round-trip digits (ties to the nearest
@@ -73,31 +36,34 @@ public:
         // inline buffer, long fixed counts take the heap.
         const size_t needed = static_cast<size_t>(std::max(digits, 0)) + 32;
         char* first = m_inline;
+        char* last = m_inline + sizeof m_inline;
         if (needed > sizeof m_inline) {
-            m_heap.resize(needed);
-            first = m_heap.data();
+            m_heap = std::make_unique<char[]>(needed);
+            first = m_heap.get();
+            last = first + needed;
         }
-        char* last = first + std::max(needed, sizeof m_inline);
         const std::to_chars_result result =
             digits <= 0 ? std::to_chars(first, last, magnitude, std::chars_format::scientific)
                         : std::to_chars(first, last, magnitude, std::chars_format::scientific, digits - 1);
-        // "d.ddde+x": pack the digits to the front, over the point.
-        const char* e = std::find(first, result.ptr, 'e');
+        // "d.ddde+xx" or "de+xx", with two or three exponent digits. Moving
+        // the first digit over the point makes the digits one run without
+        // copying the rest.
+        const char* exponentAt = result.ptr[-4] == 'e' ? result.ptr - 4 : result.ptr - 5;
+        int64_t count = 1;
         m_digits = first;
-        for (const char* c = first; c < e; ++c) {
-            if (*c != '.')
-                first[m_count++] = *c;
+        if (first[1] == '.') {
+            first[1] = first[0];
+            m_digits = first + 1;
+            count = exponentAt - first - 1;
         }
-        int32_t exponent = 0;
-        if (e < result.ptr) {
-            const char* from = e + 1;
-            if (*from == '+')
-                ++from;
-            std::from_chars(from, result.ptr, exponent);
-        }
-        while (m_count > 1 && m_digits[m_count - 1] == '0')
-            --m_count;
-        m_point = exponent + 1;
+        int64_t exponent = 0;
+        for (const char* at = exponentAt + 2; at < result.ptr; ++at)
+            exponent = exponent * 10 + (*at - '0');
+        // Only a digit count pads with zeros; shortest digits end in non-zero.
+        while (count > 1 && m_digits[count - 1] == '0')
+            --count;
+        m_count = count;
+        m_point = (exponentAt[1] == '-' ? -exponent : exponent) + 1;
     }
     DecimalDigits(const DecimalDigits&) = delete;
     DecimalDigits& operator=(const DecimalDigits&) = delete;
@@ -108,11 +74,179 @@ public:
 
 private:
     char m_inline[64];
-    std::string m_heap;
+    std::unique_ptr<char[]> m_heap;
     char* m_digits = nullptr;
     int64_t m_count = 0;
     int64_t m_point = 0;
 };
+
+// Below 2^53 every whole number is a double and its neighbours are at most
+// one apart, so its own decimal digits are its shortest round-trip digits,
+// and with at most 16 of them the layout is always positional.
+constexpr double kExactWholeLimit = 9007199254740992.0;
+// A value x = m / 2^k with m odd (k binary places, 1 to 10) has an exact
+// decimal text with k places, m * 5^k over 10^k. x * 10^(k-1) is an odd
+// number of halves, so every text with fewer places lies at least
+// 0.5 * 10^-(k-1) from x, while a text reads back as x only within half the
+// spacing of doubles (the ulp) around it: with an ulp below 10^-(k-1) no
+// shorter text reads back, and among texts of k places x's own, being
+// exact, is the nearest. The table holds, for each k, the largest u with
+// 2^u < 10^-(k-1).
+constexpr int32_t kMaxDyadicPlaces = 10;
+constexpr int32_t kMaxUlpExponent[kMaxDyadicPlaces + 1] = {0, -1, -4, -7, -10, -14, -17, -20, -24, -27, -30};
+constexpr uint64_t kPowersOfFive[kMaxDyadicPlaces + 1] = {1,     5,      25,      125,      625,     3125,
+                                                          15625, 78125, 390625, 1953125, 9765625};
+
+// The shortest text of a finite positive value with 1 to 10 binary places
+// and a fine enough ulp (see above), or null when the value is not one.
+char* PutShortDyadic(char* text, char* end, uint64_t bits)
+{
+    const auto biased = static_cast<int32_t>((bits >> 52) & 0x7FF);
+    if (biased == 0)
+        return nullptr;
+    const uint64_t mantissa = (bits & kFractionMask) | (uint64_t{1} << 52);
+    const int32_t ulpExponent = biased - 1075;
+    const int32_t places = -(ulpExponent + std::countr_zero(mantissa));
+    if (places < 1 || places > kMaxDyadicPlaces || ulpExponent > kMaxUlpExponent[places])
+        return nullptr;
+    // places >= 1 and the ulp below 1 keep the shift between 1 and 62.
+    const int32_t shift = -ulpExponent;
+    const uint64_t whole = mantissa >> shift;
+    const uint64_t odd = (mantissa & ((uint64_t{1} << shift) - 1)) >> (shift - places);
+    uint64_t fraction = odd * kPowersOfFive[places];
+    char* at = std::to_chars(text, end, whole).ptr;
+    *at++ = '.';
+    for (int32_t i = places - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    at += places;
+    *at = '\0';
+    return at;
+}
+
+// A buffer of this size takes every shortest text, and the room the
+// in-place layout below works in ("-", 17 digits, the point and up to 20
+// zeros, or "e-324"), so neither the n + 6 rule nor the end of the buffer
+// can fail there.
+constexpr int32_t kShortestTextRoom = 64;
+
+// Turns the scientific text std::to_chars wrote at [text, end) (shortest
+// digits, "d.ddde+xx" or "de+xx") into the engine's layout where it stands,
+// and returns the position of the terminator. Only the positional forms move
+// digits, by at most a few bytes; the exponent form only loses a leading
+// zero of the exponent.
+char* ArrangeScientificInPlace(char* text, char* end)
+{
+    char* const exponentAt = end[-4] == 'e' ? end - 4 : end - 5;
+    int64_t exponent = 0;
+    for (const char* at = exponentAt + 2; at < end; ++at)
+        exponent = exponent * 10 + (*at - '0');
+    const int64_t p = (exponentAt[1] == '-' ? -exponent : exponent) + 1;
+    const int64_t n = text[1] == '.' ? exponentAt - text - 1 : 1;
+    char* at = nullptr;
+    if (p <= -6 || p > n + 20) {
+        at = end;
+        if (end - exponentAt == 4 && exponentAt[2] == '0') {
+            exponentAt[2] = exponentAt[3];
+            at = exponentAt + 3;
+        }
+    } else if (p >= 1) {
+        // The first p digits close over the point; a point goes after them
+        // when digits remain, zeros when the point lies past the last one.
+        if (n > 1)
+            std::memmove(text + 1, text + 2, static_cast<size_t>(std::min(p, n) - 1));
+        if (n > p) {
+            text[p] = '.';
+            at = exponentAt;
+        } else {
+            std::memset(text + n, '0', static_cast<size_t>(p - n));
+            at = text + p;
+        }
+    } else {
+        // "0." and -p zeros go in front: the digits after the point move
+        // right, the first digit lands in front of them.
+        const char first = text[0];
+        char* const digitsAt = text + 2 - p;
+        if (n > 1)
+            std::memmove(digitsAt + 1, text + 2, static_cast<size_t>(n - 1));
+        *digitsAt = first;
+        text[0] = '0';
+        text[1] = '.';
+        std::memset(text + 2, '0', static_cast<size_t>(-p));
+        at = digitsAt + n;
+    }
+    *at = '\0';
+    return at;
+}
+
+char* PutLiteral(char* at, const char* text, size_t length)
+{
+    std::memcpy(at, text, length);
+    at[length] = '\0';
+    return at + length;
+}
+
+size_t DecimalLength(uint64_t value)
+{
+    size_t length = 1;
+    for (; value >= 10; value /= 10)
+        ++length;
+    return length;
+}
+
+// Lays out sign, digits and point as text; the whole length is known up
+// front, so a buffer that cannot take it and the terminator fails before
+// anything is written.
+char* LayOutDecimal(char* buffer, int32_t size, bool negative, const char* digits, int64_t n, int64_t p)
+{
+    const bool exponentForm = p <= -6 || p > n + 20;
+    const uint64_t exponent = static_cast<uint64_t>(p - 1 >= 0 ? p - 1 : 1 - p);
+    int64_t length = negative ? 1 : 0;
+    if (exponentForm)
+        length += n + (n > 1 ? 1 : 0) + 2 + static_cast<int64_t>(DecimalLength(exponent));
+    else if (p <= 0)
+        length += 2 - p + n;
+    else
+        length += std::max(n, p) + (n > p ? 1 : 0);
+    if (length + 1 > size)
+        return nullptr;
+
+    char* at = buffer;
+    if (negative)
+        *at++ = '-';
+    if (exponentForm) {
+        *at++ = digits[0];
+        if (n > 1) {
+            *at++ = '.';
+            std::memcpy(at, digits + 1, static_cast<size_t>(n - 1));
+            at += n - 1;
+        }
+        *at++ = 'e';
+        *at++ = p - 1 >= 0 ? '+' : '-';
+        at = std::to_chars(at, buffer + size, exponent).ptr;
+    } else if (p <= 0) {
+        *at++ = '0';
+        *at++ = '.';
+        std::memset(at, '0', static_cast<size_t>(-p));
+        at += -p;
+        std::memcpy(at, digits, static_cast<size_t>(n));
+        at += n;
+    } else if (n > p) {
+        std::memcpy(at, digits, static_cast<size_t>(p));
+        at += p;
+        *at++ = '.';
+        std::memcpy(at, digits + p, static_cast<size_t>(n - p));
+        at += n - p;
+    } else {
+        std::memcpy(at, digits, static_cast<size_t>(n));
+        at += n;
+        std::memset(at, '0', static_cast<size_t>(p - n));
+        at += p - n;
+    }
+    *at = '\0';
+    return at;
+}
 
 void ReportFailure(bool report, const char* format, const char* text)
 {
@@ -188,57 +322,50 @@ char* Number_ToShortestText(char* buffer, const double* value, int32_t digits, i
 {
     if (buffer == nullptr || static_cast<int64_t>(size) < static_cast<int64_t>(std::max(digits, 0)) + 10)
         return nullptr;
+    // From here on size is at least 10: every literal below fits.
     const uint64_t bits = BitsOf(value);
     const bool negative = (bits & kSignBit) != 0;
-    TextWriter out(buffer, size);
     if ((bits & kExponentMask) == kExponentMask) {
-        if ((bits & kFractionMask) != 0) {
-            out.Put("NaN");
-        } else {
-            if (negative)
-                out.Put('-');
-            out.Put("Infinity");
-        }
-        return out.Finish();
+        if ((bits & kFractionMask) != 0)
+            return PutLiteral(buffer, "NaN", 3);
+        return negative ? PutLiteral(buffer, "-Infinity", 9) : PutLiteral(buffer, "Infinity", 8);
     }
-    if ((bits & ~kSignBit) == 0) {
-        out.Put(negative ? "-0" : "0");
-        return out.Finish();
+    if ((bits & ~kSignBit) == 0)
+        return negative ? PutLiteral(buffer, "-0", 2) : PutLiteral(buffer, "0", 1);
+
+    // The sign is taken from the bits and the magnitude by masking: signs
+    // come in no order, and a branch on them would be a coin toss.
+    const double magnitude = std::bit_cast<double>(bits & ~kSignBit);
+    if (digits <= 0 && size >= kShortestTextRoom) {
+        char* const text = buffer + (bits >> 63);
+        buffer[0] = '-';
+        if (magnitude <= kExactWholeLimit) {
+            const auto whole = static_cast<uint64_t>(magnitude);
+            if (static_cast<double>(whole) == magnitude) {
+                char* const at = std::to_chars(text, buffer + size, whole).ptr;
+                *at = '\0';
+                return at;
+            }
+            if (char* const at = PutShortDyadic(text, buffer + size, bits))
+                return at;
+        }
+        const std::to_chars_result written =
+            std::to_chars(text, buffer + size, magnitude, std::chars_format::scientific);
+        // From 1e37 up the point lies more than 20 places past the last of at
+        // most 17 digits, and below 1e-10 more than 5 places before the first,
+        // with exponents of two digits or more: to_chars' text is the one.
+        if (magnitude >= 1e37 || magnitude < 1e-10) {
+            *written.ptr = '\0';
+            return written.ptr;
+        }
+        return ArrangeScientificInPlace(text, written.ptr);
     }
 
-    const DecimalDigits decimal(negative ? -*value : *value, digits);
-    const char* text = decimal.Digits();
+    const DecimalDigits decimal(magnitude, digits);
     const int64_t n = decimal.Count();
-    const int64_t p = decimal.Point();
     if (size < n + 6)
         return nullptr;
-    if (negative)
-        out.Put('-');
-    if (p <= -6 || p > n + 20) {
-        out.Put(text[0]);
-        if (n > 1) {
-            out.Put('.');
-            out.Put(text + 1, static_cast<size_t>(n - 1));
-        }
-        out.Put('e');
-        out.Put(p - 1 >= 0 ? '+' : '-');
-        char exponent[16];
-        const std::to_chars_result r = std::to_chars(std::begin(exponent), std::end(exponent), std::abs(p - 1));
-        out.Put(exponent, static_cast<size_t>(r.ptr - exponent));
-    } else if (p <= 0) {
-        out.Put("0.");
-        out.Zeros(-p);
-        out.Put(text, static_cast<size_t>(n));
-    } else {
-        const int64_t whole = std::min(p, n);
-        out.Put(text, static_cast<size_t>(whole));
-        if (n > p) {
-            out.Put('.');
-            out.Put(text + p, static_cast<size_t>(n - p));
-        }
-        out.Zeros(p - n);
-    }
-    return out.Finish();
+    return LayOutDecimal(buffer, size, negative, decimal.Digits(), n, decimal.Point());
 }
 
 bool String_ToBool(const char* text, bool report, bool* failed)

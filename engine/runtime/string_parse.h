@@ -1,12 +1,19 @@
 // Reading numbers and truth values out of script text, as the conversions of
 // values and the number built-ins need them. Every reader accepts text that
 // goes on after what it read, and fails only when nothing could be read.
-// Invariant: out is always written (0 / false when nothing was read).
-// May call: the C library.
+// Invariant: out is always written (0 / false when nothing was read), and
+// String_ReadReal reads exactly what strtod in the "C" locale reads, to the
+// same double and the same end.
+// May call: the C and C++ standard libraries.
 #pragma once
 
 #include <cstdint>
 
+// strtod's rules (leading white space, a sign, decimal or hexadecimal
+// digits with an exponent, "inf", "infinity", "nan"): returns the value and
+// sets *end (when end is not null) past what was read, or to text when
+// nothing was. Plain decimal text is read without the C library.
+double String_ReadReal(const char* text, const char** end);
 // "0b" then base 2; else the C library's decimal/scientific form; else
 // "ref " followed by such a number. Null text reads nothing.
 bool String_ParseNumber(const char* text, double* out);

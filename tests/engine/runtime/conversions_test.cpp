@@ -275,6 +275,10 @@ TEST(StringParseTest, Numbers)
         {"12abc", true, 12},     {"abc", false, 0},      {"0b101", true, 5},       {"0b", false, 0},
         {"0b2", false, 0},       {"ref 5", true, 5},      {"ref5", false, 0},       {"  -2.5e1x", true, -25},
         {"", false, 0},          {".5", true, 0.5},
+        // The C library's forms beyond plain decimals, also after "ref ".
+        {"+5", true, 5},         {" \n7", true, 7},      {"0x1p4", true, 16},      {"ref 0x10", true, 16},
+        {"ref -2.5", true, -2.5}, {"ref abc", false, 0},  {"-inf", true, -std::numeric_limits<double>::infinity()},
+        {"1e400", true, std::numeric_limits<double>::infinity()}, {"9007199254740993", true, 9007199254740992.0},
     };
     for (const Case& c : cases) {
         double out = -1;

@@ -152,6 +152,50 @@ TEST_F(JsConversionsTest, ToNumberReadsTextAndPrimitives)
     }
 }
 
+TEST_F(JsConversionsTest, ToNumberReadsDecimalTextWithTheCLibraryRules)
+{
+    // After a sign the C library's own forms still count (hexadecimal,
+    // "inf"); junk after the number, a lone exponent mark included, is NaN.
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"-0", -0.0},
+        {" 1e3 ", 1000},
+        {"+.5", 0.5},
+        {"-.5e1", -5},
+        {"5.", 5},
+        {"0.1", 0.1},
+        {"-12345.5", -12345.5},
+        {"1e", kNaN},
+        {"1e+", kNaN},
+        {"+-5", kNaN},
+        {"-", kNaN},
+        {"-0x10", -16},
+        {"-inf", -kInf},
+        {"-nan", kNaN},
+        {"9007199254740993", 9007199254740992.0},
+        {"123456789012345678901234567890", 1.2345678901234568e29},
+        {"1e400", kInf},
+        {"-1e-400", -0.0},
+        {"12.5\xE2\x80\xA8", 12.5},
+    };
+    for (const Case& c : cases) {
+        RValue text = Text(c.text);
+        RValue out = Real(-999);
+        EXPECT_EQ(JS_ToNumber(&out, &text, false), 0) << c.text;
+        EXPECT_EQ(RValue_GetKind(&out), VALUE_REAL) << c.text;
+        if (std::isnan(c.expected)) {
+            EXPECT_TRUE(std::isnan(out.real)) << c.text;
+        } else {
+            EXPECT_EQ(out.real, c.expected) << c.text;
+            EXPECT_EQ(std::signbit(out.real), std::signbit(c.expected)) << c.text;
+        }
+        RValue_Release(&text);
+    }
+}
+
 TEST_F(JsConversionsTest, ObjectsConvertThroughValueOfInNumberOrder)
 {
     KZObjectBase* withValue = NewPlain();
