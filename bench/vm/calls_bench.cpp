@@ -175,6 +175,9 @@ int main(int argc, char** argv)
     } ratios[] = {
         {"variable read by id vs field read", "BM_VarReadById", "BM_FieldRead"},
         {"variable write by id vs field write", "BM_VarWriteById", "BM_FieldWrite"},
+        // The goal the hot paths are held to: within 3 direct calls.
+        {"variable read by id vs direct call", "BM_VarReadById", "BM_DirectCall"},
+        {"variable write by id vs direct call", "BM_VarWriteById", "BM_DirectCall"},
         {"built-in call by index vs direct call", "BM_BuiltinByIndex", "BM_DirectCall"},
     };
     for (const auto& r : ratios) {
