@@ -314,8 +314,9 @@ void EngineChurn(bool withFields, ChurnResult* r)
         GC_Collect(4);
     r->liveBytesPerStruct = static_cast<double>(ResidentBytes() - residentAtStart) / kLiveStructs;
     r->objectBytes = sizeof(KZObjectBase);
-    r->tableBytesPerStruct = static_cast<double>(g_GCObjectTable.capacity) *
-                             static_cast<double>(sizeof(KZObjectBase*) + sizeof(int32_t)) / GC_LiveObjectCount();
+    r->tableBytesPerStruct = (static_cast<double>(g_GCObjectTable.capacity) * sizeof(KZObjectBase*) +
+                              static_cast<double>(g_GCObjectTable.freeCapacity) * sizeof(int32_t)) /
+                             GC_LiveObjectCount();
     // Every live struct is a member of a holder (or of the global object),
     // and with fields it also has a map of its own.
     int64_t memberBytes = MemberMapBytes(g_GlobalObject);

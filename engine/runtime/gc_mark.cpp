@@ -42,12 +42,111 @@ constexpr int32_t kClockCheckInterval = 32;
 void Append(KZObjectBase* object, bool forced)
 {
     if (s_workCount == s_workCapacity) {
-        s_workCapacity = s_workCapacity == 0 ? 1 : s_workCapacity * 2;
-        Mem_ReallocInPlace(s_work, sizeof(MarkEntry) * static_cast<size_t>(s_workCapacity), __FILE__, __LINE__);
+        // Grown without zeroing: entries past the count are never read.
+        const int32_t capacity = s_workCapacity == 0 ? 1024 : s_workCapacity * 2;
+        auto* grown = static_cast<MarkEntry*>(
+            Mem_Alloc(sizeof(MarkEntry) * static_cast<size_t>(capacity), __FILE__, __LINE__, false));
+        KAVO_ASSERT_MSG(grown != nullptr, "the mark work list cannot grow");
+        if (s_workCount > 0)
+            std::memcpy(grown, s_work, sizeof(MarkEntry) * static_cast<size_t>(s_workCount));
+        Mem_Free(s_work);
+        s_work = grown;
+        s_workCapacity = capacity;
     }
     static_assert(alignof(KZObjectBase) >= 2, "the forced flag lives in the address's low bit");
     object->m_flags |= kObjectFlagQueued;
     s_work[s_workCount++] = reinterpret_cast<uintptr_t>(object) | (forced ? kMarkEntryForced : 0);
+}
+
+void QueueNow(KZObjectBase* object, bool forced)
+{
+    if ((object->m_flags & kObjectFlagQueued) != 0 || object->m_markEpoch == g_GC.collectionNumber)
+        return;
+    if (!forced && object->m_generation > g_GC.markDepth)
+        return;
+    Append(object, forced);
+}
+
+// While the mark loop runs an object's Mark, the children it queues pass
+// through two short delay lines: a value is fetched when it is queued and
+// read eight values later; the object it refers to is fetched then and
+// tested eight objects later. An object with a thousand members thus waits
+// for its members' memory a few at a time instead of one after another. The
+// lines are drained after every Mark, so the work list ends in the same order
+// as with no delay.
+constexpr int32_t kQueueDelay = 8;
+
+template <typename T>
+struct DelayLine {
+    T items[kQueueDelay] = {};
+    int32_t head = 0;
+    int32_t count = 0;
+
+    // Answers the item pushed kQueueDelay pushes ago, if any.
+    bool Push(T item, T* out)
+    {
+        if (count < kQueueDelay) {
+            items[(head + count++) % kQueueDelay] = item;
+            return false;
+        }
+        *out = items[head];
+        items[head] = item;
+        head = (head + 1) % kQueueDelay;
+        return true;
+    }
+
+    bool Pop(T* out)
+    {
+        if (count == 0)
+            return false;
+        *out = items[head];
+        head = (head + 1) % kQueueDelay;
+        --count;
+        return true;
+    }
+};
+
+bool s_delaying = false;
+DelayLine<const RValue*> s_valueLine;
+DelayLine<KZObjectBase*> s_objectLine;
+
+void DelayObject(KZObjectBase* object)
+{
+    __builtin_prefetch(reinterpret_cast<const char*>(object) + 64, 1);
+    KZObjectBase* due = nullptr;
+    if (s_objectLine.Push(object, &due))
+        QueueNow(due, false);
+}
+
+KZObjectBase* ValueReferent(const RValue* value)
+{
+    switch (RValue_GetKind(value)) {
+    case VALUE_ARRAY:
+        return value->arr != nullptr ? value->arr->thing : nullptr;
+    case VALUE_OBJECT:
+    case VALUE_ACCESSOR:
+        return value->obj;
+    default:
+        return nullptr;
+    }
+}
+
+// Values queued before an object queued directly go ahead of it.
+void DrainValueLine()
+{
+    const RValue* value = nullptr;
+    while (s_valueLine.Pop(&value)) {
+        if (KZObjectBase* object = ValueReferent(value))
+            DelayObject(object);
+    }
+}
+
+void DrainDelayLines()
+{
+    DrainValueLine();
+    KZObjectBase* object = nullptr;
+    while (s_objectLine.Pop(&object))
+        QueueNow(object, false);
 }
 
 }  // namespace
@@ -58,28 +157,31 @@ void KZObjectBase::QueueMark(bool forced)
         s_walkVisit(this, s_walkContext);
         return;
     }
-    if ((m_flags & kObjectFlagQueued) != 0 || m_markEpoch == g_GC.collectionNumber)
-        return;
-    if (!forced && m_generation > g_GC.markDepth)
-        return;
-    Append(this, forced);
+    if (s_delaying) {
+        if (!forced) {
+            DrainValueLine();
+            DelayObject(this);
+            return;
+        }
+        // A forced entry keeps its place after what was queued before it.
+        DrainDelayLines();
+    }
+    QueueNow(this, forced);
 }
 
 void RValue_QueueMark(const RValue* value)
 {
-    switch (RValue_GetKind(value)) {
-    case VALUE_ARRAY:
-        if (value->arr != nullptr && value->arr->thing != nullptr)
-            value->arr->thing->QueueMark(false);
-        break;
-    case VALUE_OBJECT:
-    case VALUE_ACCESSOR:
-        if (value->obj != nullptr)
-            value->obj->QueueMark(false);
-        break;
-    default:
-        break;
+    if (s_delaying && s_walkVisit == nullptr) {
+        __builtin_prefetch(value);
+        const RValue* due = nullptr;
+        if (s_valueLine.Push(value, &due)) {
+            if (KZObjectBase* object = ValueReferent(due))
+                DelayObject(object);
+        }
+        return;
     }
+    if (KZObjectBase* object = ValueReferent(value))
+        object->QueueMark(false);
 }
 
 bool GCMark_TakeForced()
@@ -141,7 +243,10 @@ bool GCMark_Run(bool forced, int32_t minimumWork, int64_t deadlineUs)
         const MarkEntry entry = s_work[s_workPosition++];
         KZObjectBase* object = EntryObject(entry);
         g_GC.forcedEntry = (entry & kMarkEntryForced) != 0;
+        s_delaying = true;
         object->Mark(s_bitmap, s_bitmapWords * 32);
+        s_delaying = false;
+        DrainDelayLines();
         g_GC.forcedEntry = false;
         object->m_flags &= ~kObjectFlagQueued;
         ++processed;

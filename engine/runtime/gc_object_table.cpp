@@ -23,8 +23,7 @@ inline bool InCollectedRange(int32_t index)
 
 int32_t CollectedRangeSize() { return g_GC.state == 1 ? std::max(0, g_GC.high - g_GC.low) : 0; }
 
-// Copies only what is in use: the occupied prefix of the slot array (the new
-// slots start empty) and the free-index stack's live entries. A realloc would
+// Copies only the occupied prefix; the new slots start empty. A realloc would
 // zero the whole new block and then copy the whole old one over it, twice the
 // memory traffic of a growth that stalls the frame it happens in.
 void Grow(int32_t capacity)
@@ -33,18 +32,25 @@ void Grow(int32_t capacity)
     const auto slots = static_cast<size_t>(capacity);
     const auto old = static_cast<size_t>(t.capacity);
     auto* objects = static_cast<KZObjectBase**>(Mem_Alloc(sizeof(KZObjectBase*) * slots, __FILE__, __LINE__, false));
-    auto* freeStack = static_cast<int32_t*>(Mem_Alloc(sizeof(int32_t) * slots, __FILE__, __LINE__, false));
-    KAVO_ASSERT_MSG(objects != nullptr && freeStack != nullptr, "the object table cannot grow");
+    KAVO_ASSERT_MSG(objects != nullptr, "the object table cannot grow");
     if (old > 0)
         std::memcpy(objects, t.objects, sizeof(KZObjectBase*) * old);
     std::memset(objects + old, 0, sizeof(KZObjectBase*) * (slots - old));
-    if (t.freeCount > 0)
-        std::memcpy(freeStack, t.freeStack, sizeof(int32_t) * static_cast<size_t>(t.freeCount));
     Mem_Free(t.objects);
-    Mem_Free(t.freeStack);
     t.objects = objects;
-    t.freeStack = freeStack;
     t.capacity = capacity;
+}
+
+void GrowFreeStack(int32_t entries)
+{
+    GCObjectTable& t = g_GCObjectTable;
+    auto* stack = static_cast<int32_t*>(Mem_Alloc(sizeof(int32_t) * static_cast<size_t>(entries), __FILE__, __LINE__, false));
+    KAVO_ASSERT_MSG(stack != nullptr, "the free-index stack cannot grow");
+    if (t.freeCount > 0)
+        std::memcpy(stack, t.freeStack, sizeof(int32_t) * static_cast<size_t>(t.freeCount));
+    Mem_Free(t.freeStack);
+    t.freeStack = stack;
+    t.freeCapacity = entries;
 }
 
 }  // namespace
@@ -56,6 +62,7 @@ void GCObjectTable_EnsureInit()
         return;
     Grow(kInitialCapacity);
     t.freeCount = 0;
+    GrowFreeStack(kInitialCapacity);
     for (int32_t i = kInitialCapacity - 1; i >= 0; --i)
         t.freeStack[t.freeCount++] = i;
 }
@@ -107,7 +114,9 @@ void GCObjectTable_Remove(int32_t index)
     // A slot freed while its collection runs must not count as a marked object.
     if (g_GC.state == 1)
         GCMark_ClearBit(index);
-    if (t.freeCount < t.capacity)
+    if (t.freeCount == t.freeCapacity && t.freeCapacity < t.capacity)
+        GrowFreeStack(std::min(t.capacity, std::max(kInitialCapacity, t.freeCapacity * 2)));
+    if (t.freeCount < t.freeCapacity)
         t.freeStack[t.freeCount++] = index;
     --t.count;
     t.scanHint = std::min(t.scanHint, index);

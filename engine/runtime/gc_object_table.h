@@ -15,8 +15,12 @@ struct GCObjectTable {
     int32_t capacity = 0;  // 128 at start-up
     int32_t count = 0;     // occupied entries
     int32_t scanHint = 0;
-    int32_t* freeStack = nullptr;  // capacity entries
+    // Freed indices, the last freed on top. It grows with what is freed, up
+    // to capacity entries, not with the table: slots a growth adds are found
+    // by the scan, so a table that has never freed much keeps a small stack.
+    int32_t* freeStack = nullptr;
     int32_t freeCount = 0;
+    int32_t freeCapacity = 0;
 };
 
 extern GCObjectTable g_GCObjectTable;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -199,8 +200,20 @@ void GC_StopThread()
 
 void GCThread_AppendFreed(KZObjectBase* object)
 {
-    if (s_freedCount == s_freedCapacity)
-        GrowArray(s_freed, s_freedCapacity);
+    if (s_freedCount == s_freedCapacity) {
+        // A sweep of a million objects doubles this list twenty times: each
+        // growth copies the entries in use and zeroes nothing.
+        const int32_t capacity = s_freedCapacity == 0 ? 1024 : s_freedCapacity * 2;
+        auto* grown = static_cast<KZObjectBase**>(
+            Mem_Alloc(sizeof(KZObjectBase*) * static_cast<size_t>(capacity), __FILE__, __LINE__, false));
+        if (grown == nullptr)
+            return;  // reported by the memory manager; the object stays unfreed
+        if (s_freedCount > 0)
+            std::memcpy(grown, s_freed, sizeof(KZObjectBase*) * static_cast<size_t>(s_freedCount));
+        Mem_Free(s_freed);
+        s_freed = grown;
+        s_freedCapacity = capacity;
+    }
     s_freed[s_freedCount++] = object;
 }
 

@@ -128,6 +128,23 @@ TEST_F(ObjectTableTest, IndicesAvoidTheCollectedRangeAndGrowthKeepsEveryEntry)
     }
 }
 
+// The free stack starts with the table's first 128 slots; what is freed
+// beyond that must be kept as well, the last freed taken first.
+TEST_F(ObjectTableTest, EveryFreedIndexIsKeptBeyondTheFirstStack)
+{
+    constexpr int32_t kMade = 300;
+    const std::vector<int32_t> first = AddMany(kMade);
+    const int32_t capacity = g_GCObjectTable.capacity;
+    for (int32_t index : first)
+        GCObjectTable_Remove(index);
+    EXPECT_EQ(g_GCObjectTable.count, 0);
+    EXPECT_EQ(g_GCObjectTable.freeCount, kMade);
+    const std::vector<int32_t> again = AddMany(kMade);
+    for (int32_t i = 0; i < kMade; ++i)
+        EXPECT_EQ(again[static_cast<size_t>(i)], first[static_cast<size_t>(kMade - 1 - i)]) << i;
+    EXPECT_EQ(g_GCObjectTable.capacity, capacity);
+}
+
 using CollectorRootsTest = CollectorTest;
 
 // Young structs held only by an old one sit in generation 0's remembered set;
