@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/platform/kavo_assert.h"
+#include "engine/runtime/gc_object_table.h"
 #include "engine/runtime/gc_state.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
@@ -61,6 +62,7 @@ void GC_SetAllocationGeneration(int32_t generation)
 void GCGeneration_NoteIndex(int32_t generation, int32_t index)
 {
     KAVO_ASSERT(generation >= 0 && generation < kGCGenerationCount && index >= 0);
+    GCObjectTable_NoteGeneration(index, generation);
     GCGeneration& g = g_GCGenerations[generation];
     if (index < g.lowIndex)
         g.lowIndex = index;

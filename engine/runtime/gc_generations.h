@@ -48,6 +48,9 @@ void GC_EnsureInitialised();
 int32_t GC_AllocationGeneration();
 // The data-file loader sets 4 while it loads and 0 after.
 void GC_SetAllocationGeneration(int32_t generation);
+// Widens the generation's index range to the index, and notes the generation
+// in the object table's slot: called whenever an object's generation is set
+// or its index changes.
 void GCGeneration_NoteIndex(int32_t generation, int32_t index);
 
 // Sets bit 5 and enters the object in generation g's remembered set.

@@ -31,13 +31,20 @@ void Grow(int32_t capacity)
     GCObjectTable& t = g_GCObjectTable;
     const auto slots = static_cast<size_t>(capacity);
     const auto old = static_cast<size_t>(t.capacity);
-    auto* objects = static_cast<KZObjectBase**>(Mem_Alloc(sizeof(KZObjectBase*) * slots, __FILE__, __LINE__, false));
-    KAVO_ASSERT_MSG(objects != nullptr, "the object table cannot grow");
-    if (old > 0)
+    auto* block = static_cast<unsigned char*>(
+        Mem_Alloc((sizeof(KZObjectBase*) + sizeof(uint8_t)) * slots, __FILE__, __LINE__, false));
+    KAVO_ASSERT_MSG(block != nullptr, "the object table cannot grow");
+    auto* objects = reinterpret_cast<KZObjectBase**>(block);
+    auto* generations = block + sizeof(KZObjectBase*) * slots;
+    if (old > 0) {
         std::memcpy(objects, t.objects, sizeof(KZObjectBase*) * old);
+        std::memcpy(generations, t.generations, old);
+    }
     std::memset(objects + old, 0, sizeof(KZObjectBase*) * (slots - old));
+    std::memset(generations + old, 0, slots - old);
     Mem_Free(t.objects);
     t.objects = objects;
+    t.generations = generations;
     t.capacity = capacity;
 }
 
@@ -129,6 +136,7 @@ void GCObjectTable_Move(int32_t from, int32_t to)
     KAVO_ASSERT(object != nullptr && t.objects[to] == nullptr);
     t.objects[to] = object;
     t.objects[from] = nullptr;
+    t.generations[to] = t.generations[from];
     object->m_gcIndex = to;
 }
 

@@ -1,8 +1,10 @@
 // GCObjectTable: every live collected object by a small index. The mark
 // bitmap, the sweep and compaction work over these indices.
 // Invariant: table.objects[o->m_gcIndex] == o for every live object with an
-// index; while a collection is marking, no index inside its range
-// [low, high) is handed out (the table grows instead).
+// index, and table.generations[o->m_gcIndex] == o->m_generation (the object's
+// generation is noted with its index, GCGeneration_NoteIndex); while a
+// collection is marking, no index inside its range [low, high) is handed out
+// (the table grows instead).
 // May call: the memory manager, the collector state.
 #pragma once
 
@@ -11,7 +13,12 @@
 class KZObjectBase;
 
 struct GCObjectTable {
+    // One block: capacity object pointers, then capacity generation bytes.
+    // The sweep and compaction read a slot's generation here, so that the
+    // older objects inside a collection's range are passed over without
+    // reading each one from memory.
     KZObjectBase** objects = nullptr;
+    uint8_t* generations = nullptr;
     int32_t capacity = 0;  // 128 at start-up
     int32_t count = 0;     // occupied entries
     int32_t scanHint = 0;
@@ -28,7 +35,14 @@ extern GCObjectTable g_GCObjectTable;
 void GCObjectTable_EnsureInit();
 int32_t GCObjectTable_Add(KZObjectBase* object);
 void GCObjectTable_Remove(int32_t index);
-// Compaction's move of an object to an empty slot.
+// Records the generation of the object at index (GCGeneration_NoteIndex
+// calls it whenever an object's generation is set or its index changes).
+inline void GCObjectTable_NoteGeneration(int32_t index, int32_t generation)
+{
+    if (index >= 0 && index < g_GCObjectTable.capacity)
+        g_GCObjectTable.generations[index] = static_cast<uint8_t>(generation);
+}
+// Compaction's move of an object to an empty slot (its generation byte too).
 void GCObjectTable_Move(int32_t from, int32_t to);
 void GCObjectTable_ClearFreeStack();
 // Live objects of each generation (the statistics' per-generation count).

@@ -128,6 +128,8 @@ void CheckTable(const LiveSet& live, FaultReport& faults)
             faults.Add("%s: generation is outside 0..%d", Describe(object).text, kGCGenerationCount - 1);
             continue;
         }
+        if (t.generations[i] != generation)
+            faults.Add("%s: the table notes generation %d at its index", Describe(object).text, t.generations[i]);
         const GCGeneration& g = g_GCGenerations[generation];
         if (i < g.lowIndex || i > g.highIndex)
             faults.Add("%s: index is outside generation %d's range [%d, %d]", Describe(object).text, generation,

@@ -9,7 +9,8 @@
 //     its count is the number of occupied slots, no object on a kind's free
 //     list is in it, and every object a root, a remembered set or a live
 //     object refers to is in it;
-//   - generations: each object's generation is 0..4, its index lies inside
+//   - generations: each object's generation is 0..4 and is the one the
+//     table notes at its index, its index lies inside
 //     its generation's [lowIndex, highIndex], and it sits only in the
 //     remembered sets of generations 0 to its own, with bit 5 set;
 //   - remembered sets: for every reference from an older owner to a younger

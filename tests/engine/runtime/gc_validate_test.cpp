@@ -6,6 +6,7 @@
 #include "engine/runtime/arrays.h"
 #include "engine/runtime/gc_array_thing.h"
 #include "engine/runtime/gc_mark.h"
+#include "engine/runtime/gc_object_table.h"
 #include "engine/runtime/gc_owner.h"
 #include "engine/runtime/gc_validate.h"
 #include "gc_fixture.h"
@@ -123,6 +124,12 @@ const Corruption kCorruptions[] = {
      [](Heap& h) { ObjectHashSet_Remove(&g_GCGenerations[2].remembered, h.young); }, "above its own", &Heap::young},
     {"a table slot whose object names another index", [](Heap& h) { ++h.young->m_gcIndex; },
      [](Heap& h) { --h.young->m_gcIndex; }, "names another index", &Heap::young},
+    // The sweep and compaction trust the table's generation byte to pass
+    // older objects over unread.
+    {"a table slot noting another generation than its object's",
+     [](Heap& h) { g_GCObjectTable.generations[h.old->m_gcIndex] = 0; },
+     [](Heap& h) { g_GCObjectTable.generations[h.old->m_gcIndex] = static_cast<uint8_t>(h.old->m_generation); },
+     "the table notes generation 0", &Heap::old},
 };
 
 TEST_F(GCValidateTest, EachCorruptionIsReportedWithItsObject)
