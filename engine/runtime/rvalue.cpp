@@ -104,13 +104,6 @@ RValue* RValue_AssignSlow(RValue* dst, const RValue* src)
     return dst;
 }
 
-void RValue_AssignReal(RValue* v, double value)
-{
-    RValue_Release(v);
-    v->real = value;
-    v->kind = VALUE_REAL;
-}
-
 void RValue_AssignFloat(RValue* v, float value) { RValue_AssignReal(v, static_cast<double>(value)); }
 
 void RValue_AssignInt(RValue* v, int32_t value) { RValue_AssignReal(v, static_cast<double>(value)); }
@@ -195,7 +188,7 @@ void RValue_InitMethod(RValue* v, CompiledScriptFunction fn, KZObjectBase* bound
     v->flags = 0;
 }
 
-double RValue_AsReal(const RValue* v) { return RValue_GetKind(v) == VALUE_REAL ? v->real : RValue_ToReal(v); }
+double RValue_ToRealSlow(const RValue* v) { return RValue_ToReal(v); }
 
 const char* RValue_StringText(const RValue* v)
 {

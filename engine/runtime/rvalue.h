@@ -109,7 +109,12 @@ inline RValue* RValue_Assign(RValue* dst, const RValue* src)
     }
     return RValue_AssignSlow(dst, src);
 }
-void RValue_AssignReal(RValue* v, double value);
+inline void RValue_AssignReal(RValue* v, double value)
+{
+    RValue_Release(v);
+    v->real = value;
+    v->kind = VALUE_REAL;
+}
 void RValue_AssignFloat(RValue* v, float value);
 void RValue_AssignInt(RValue* v, int32_t value);
 void RValue_AssignBool(RValue* v, bool value);
@@ -133,7 +138,9 @@ void RValue_InitMethod(RValue* v, CompiledScriptFunction fn, KZObjectBase* bound
 // Installed at start-up by the layer that owns the scripts; null uninstalls.
 using RValueMethodMaker = void (*)(RValue* value, CompiledScriptFunction fn, KZObjectBase* boundSelf);
 void RValue_SetMethodMaker(RValueMethodMaker maker);
-double RValue_AsReal(const RValue* v);
+// A real's payload, else the script conversion (conversions.h).
+double RValue_ToRealSlow(const RValue* v);
+inline double RValue_AsReal(const RValue* v) { return RValue_GetKind(v) == VALUE_REAL ? v->real : RValue_ToRealSlow(v); }
 const char* RValue_StringText(const RValue* v);
 const char* RValue_StringTextOrEmpty(const RValue* v);
 

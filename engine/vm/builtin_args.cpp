@@ -258,7 +258,7 @@ const BuiltinFunction* MethodBuiltin()
 
 bool KZGB(const RValue* args, int32_t n) { return GetBool(&args[n], n); }
 float KZGF(const RValue* args, int32_t n) { return GetFloat(&args[n], n); }
-double KZGR(const RValue* args, int32_t n) { return GetReal(&args[n], n); }
+double KZGR_Convert(const RValue* args, int32_t n) { return GetReal(&args[n], n); }
 int32_t KZGI32(const RValue* args, int32_t n) { return GetInt32(&args[n], n); }
 uint32_t KZGU32(const RValue* args, int32_t n) { return GetUInt32(&args[n], n); }
 int64_t Arg_GetInt64(const RValue* args, int32_t n) { return GetInt64(&args[n], n); }

@@ -22,7 +22,12 @@ struct ArrayRecord;
 // and objects, go through the script number conversion first.
 bool KZGB(const RValue* args, int32_t n);
 float KZGF(const RValue* args, int32_t n);
-double KZGR(const RValue* args, int32_t n);
+// Reals are read inline: most arguments of the hot built-ins are reals.
+double KZGR_Convert(const RValue* args, int32_t n);
+inline double KZGR(const RValue* args, int32_t n)
+{
+    return RValue_GetKind(&args[n]) == VALUE_REAL ? args[n].real : KZGR_Convert(args, n);
+}
 int32_t KZGI32(const RValue* args, int32_t n);
 uint32_t KZGU32(const RValue* args, int32_t n);
 int64_t Arg_GetInt64(const RValue* args, int32_t n);

@@ -85,6 +85,28 @@ private:
 
 int32_t CheckedCount(int32_t argc, RValue** args) { return args != nullptr && argc > 0 ? argc : 0; }
 
+// A built-in call with more arguments than the stack block holds.
+RValue* CallBuiltinWithManyArguments(const BuiltinFunction* entry, CInstance* self, CInstance* other, RValue* result,
+                                     int32_t count, RValue** args)
+{
+    ArgumentCopies copies(count, args, false);
+    RValue held;
+    held.kind = VALUE_UNDEFINED;
+    for (int32_t i = 0; i < count; ++i) {
+        if (args[i] == result) {
+            RValue_CopyConstruct(&held, result);
+            break;
+        }
+    }
+    MakeUndefined(result);
+    {
+        CurrentBuiltinScope scope(entry);
+        entry->handler(result, self, other, count, copies.Values());
+    }
+    RValue_Release(&held);
+    return result;
+}
+
 void ReportNotAMethod() { ReportRuntimeError("argument is not a method, unable to call"); }
 
 bool IsNumberKind(uint32_t kind)
@@ -121,20 +143,24 @@ RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, in
         return result;
     }
     const int32_t count = CheckedCount(argc, args);
-    ArgumentCopies copies(count, args, false);
-    // The result may also be an argument: its copy must outlive the release.
+    if (count > kInlineArguments) [[unlikely]]
+        return CallBuiltinWithManyArguments(entry, self, other, result, count, args);
+    // Bitwise copies on the stack (the caller keeps the references); the
+    // result may also be an argument, so its copy must outlive the release.
+    RValue values[kInlineArguments];
+    bool aliased = false;
+    for (int32_t i = 0; i < count; ++i) {
+        values[i] = *args[i];
+        aliased |= args[i] == result;
+    }
     RValue held;
     held.kind = VALUE_UNDEFINED;
-    for (int32_t i = 0; i < count; ++i) {
-        if (args[i] == result) {
-            RValue_CopyConstruct(&held, result);
-            break;
-        }
-    }
+    if (aliased) [[unlikely]]
+        RValue_CopyConstruct(&held, result);
     MakeUndefined(result);
     {
         CurrentBuiltinScope scope(entry);
-        entry->handler(result, self, other, count, copies.Values());
+        entry->handler(result, self, other, count, count > 0 ? values : nullptr);
     }
     RValue_Release(&held);
     return result;
