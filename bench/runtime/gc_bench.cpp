@@ -7,7 +7,9 @@
 // pass and the hand-over) and compaction (with the promotion of remembered
 // sets), the resident bytes per live struct once the heap is built, where
 // those bytes go (object, table slot, member), and the peak resident memory
-// of the whole run.
+// of the whole run. Frame times are wall times; the process's CPU time per
+// frame is reported beside them (the GC thread's work included), since on a
+// shared machine it moves far less with whatever else is running.
 // The same churn runs in Lua 5.4 (incremental and generational modes) when
 // the build found it, and both run a second time with two numeric fields in
 // every struct and table. The last lines print the engine / Lua ratios.
@@ -19,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,6 +110,13 @@ int64_t PeakResidentBytes()
     return kb * 1024;
 }
 
+double ProcessCpuMicroseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
+
 // Makes the peak resident size start again from the current one.
 void ResetPeakResident()
 {
@@ -121,6 +131,9 @@ void ResetPeakResident()
 
 struct ChurnResult {
     std::vector<double> frames, mark, sweep, compact;  // microseconds
+    // The process's CPU time per frame (the GC thread's included): on a shared
+    // machine it moves far less than the wall time with what else runs.
+    std::vector<double> cpu;
     double liveBytesPerStruct = 0;  // resident growth of building the heap / live structs
     double peakBytes = 0;           // peak resident growth over the whole run
     double countedBytesPerStruct = 0;  // Lua only: what its allocator holds
@@ -162,7 +175,7 @@ void SendResult(int fd, const ChurnResult& r)
                                           r.objectBytes,        r.tableBytesPerStruct, r.memberBytesPerStruct,
                                           r.liveObjects,        0};
     WriteAll(fd, scalars, sizeof scalars);
-    for (const std::vector<double>* v : {&r.frames, &r.mark, &r.sweep, &r.compact}) {
+    for (const std::vector<double>* v : {&r.frames, &r.mark, &r.sweep, &r.compact, &r.cpu}) {
         const uint64_t n = v->size();
         WriteAll(fd, &n, sizeof n);
         WriteAll(fd, v->data(), n * sizeof(double));
@@ -181,7 +194,7 @@ bool ReceiveResult(int fd, ChurnResult* r)
     r->tableBytesPerStruct = scalars[4];
     r->memberBytesPerStruct = scalars[5];
     r->liveObjects = scalars[6];
-    for (std::vector<double>* v : {&r->frames, &r->mark, &r->sweep, &r->compact}) {
+    for (std::vector<double>* v : {&r->frames, &r->mark, &r->sweep, &r->compact, &r->cpu}) {
         uint64_t n = 0;
         if (!ReadAll(fd, &n, sizeof n) || n > 1000000)
             return false;
@@ -228,6 +241,7 @@ bool RunIsolated(Fn&& fn, ChurnResult* result)
 // What the benchmarks leave for the closing ratios: [variant][engine, Lua
 // incremental, Lua generational].
 FrameSummary g_Frames[2][3];
+FrameSummary g_Cpu[2][3];
 double g_Peak[2][3];
 double g_BytesPerLive[2][3];
 
@@ -238,6 +252,10 @@ void Report(benchmark::State& state, const ChurnResult& r, int32_t variant, int3
         state.SetIterationTime(i < r.frames.size() ? r.frames[i++] * 1e-6 : 0.0);
     const FrameSummary f = Summarise(r.frames);
     g_Frames[variant][who] = f;
+    const FrameSummary cpu = Summarise(r.cpu);
+    g_Cpu[variant][who] = cpu;
+    state.counters["cpu_p50_us"] = cpu.p50;
+    state.counters["cpu_p99_us"] = cpu.p99;
     g_Peak[variant][who] = r.peakBytes;
     g_BytesPerLive[variant][who] = r.liveBytesPerStruct;
     state.counters["frame_p50_us"] = f.p50;
@@ -334,6 +352,7 @@ void EngineChurn(bool withFields, ChurnResult* r)
     const bool trace = std::getenv("KAVO_GC_BENCH_TRACE") != nullptr;
     for (int32_t frame = 0; frame < kFrames; ++frame) {
         const int32_t freeAtStart = ObjectFreeList_Count(OBJECT_KIND_STRUCT);
+        const double cpuStart = ProcessCpuMicroseconds();
         const auto start = std::chrono::steady_clock::now();
         for (int32_t i = 0; i < kGarbagePerFrame; ++i)
             benchmark::DoNotOptimize(NewStruct(withFields));
@@ -343,6 +362,7 @@ void EngineChurn(bool withFields, ChurnResult* r)
         GC_Collect(-1);
         const double us = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e6;
         r->frames.push_back(us);
+        r->cpu.push_back(ProcessCpuMicroseconds() - cpuStart);
         const GCPhaseTimes& step = GC_LastStepTimes();
         r->mark.push_back(static_cast<double>(step.markUs));
         r->sweep.push_back(static_cast<double>(step.sweepUs + step.disposeUs));
@@ -421,10 +441,12 @@ void LuaChurn(bool generational, bool withFields, ChurnResult* r)
     const int64_t counted = static_cast<int64_t>(lua_gc(L, LUA_GCCOUNT)) * 1024 + lua_gc(L, LUA_GCCOUNTB);
     r->countedBytesPerStruct = static_cast<double>(counted) / kLiveStructs;
     for (int32_t i = 0; i < kFrames; ++i) {
+        const double cpuStart = ProcessCpuMicroseconds();
         const auto start = std::chrono::steady_clock::now();
         lua_rawgeti(L, LUA_REGISTRYINDEX, frame);
         lua_call(L, 0, 0);
         r->frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e6);
+        r->cpu.push_back(ProcessCpuMicroseconds() - cpuStart);
     }
     r->peakBytes = static_cast<double>(PeakResidentBytes() - residentAtStart);
     lua_close(L);
@@ -457,14 +479,20 @@ void PrintRatios()
         const FrameSummary& engine = g_Frames[v][0];
         if (engine.p50 <= 0)
             continue;
-        std::printf("%s: engine frame p99 / its own p50: %.2f\n", kVariant[v], engine.p99 / engine.p50);
+        const FrameSummary& engineCpu = g_Cpu[v][0];
+        std::printf("%s: engine frame p99 / its own p50: %.2f (CPU %.2f)\n", kVariant[v], engine.p99 / engine.p50,
+                    engineCpu.p50 > 0 ? engineCpu.p99 / engineCpu.p50 : 0.0);
         for (int32_t peer = 1; peer < 3; ++peer) {
             const FrameSummary& lua = g_Frames[v][peer];
             if (lua.p50 <= 0)
                 continue;
-            std::printf("%s: engine / %s: frame p50 %.2f, p99 %.2f, max %.2f, peak memory %.2f, bytes per live "
-                        "object %.2f (%.0f / %.0f)\n",
-                        kVariant[v], kPeer[peer], engine.p50 / lua.p50, engine.p99 / lua.p99, engine.max / lua.max,
+            const FrameSummary& engineCpu = g_Cpu[v][0];
+            const FrameSummary& luaCpu = g_Cpu[v][peer];
+            std::printf("%s: engine / %s: frame p50 %.2f (CPU %.2f), p99 %.2f (CPU %.2f), max %.2f, peak memory "
+                        "%.2f, bytes per live object %.2f (%.0f / %.0f)\n",
+                        kVariant[v], kPeer[peer], engine.p50 / lua.p50,
+                        luaCpu.p50 > 0 ? engineCpu.p50 / luaCpu.p50 : 0.0, engine.p99 / lua.p99,
+                        luaCpu.p99 > 0 ? engineCpu.p99 / luaCpu.p99 : 0.0, engine.max / lua.max,
                         g_Peak[v][peer] > 0 ? g_Peak[v][0] / g_Peak[v][peer] : 0.0,
                         g_BytesPerLive[v][peer] > 0 ? g_BytesPerLive[v][0] / g_BytesPerLive[v][peer] : 0.0,
                         g_BytesPerLive[v][0], g_BytesPerLive[v][peer]);
