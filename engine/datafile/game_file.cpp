@@ -16,10 +16,12 @@
 #include "os/os_signals.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 GameDataFile g_GameData;
 
@@ -108,6 +110,35 @@ ChunkResult DispatchChunk(const DataBlock& block, const Chunk& chunk)
     return kind->reader(block, chunk.payload, chunk.size) ? ChunkResult::Loaded : ChunkResult::Failed;
 }
 
+// The open game file, closed on every way out of the read.
+struct GameFileDescriptor {
+    explicit GameFileDescriptor(int descriptor) : fd(descriptor) {}
+    ~GameFileDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    GameFileDescriptor(const GameFileDescriptor&) = delete;
+    GameFileDescriptor& operator=(const GameFileDescriptor&) = delete;
+    const int fd;
+};
+
+// Reads up to `count` bytes, going on after a short read or an interrupted
+// call; the number read (short only at the end of the file or on an error).
+size_t ReadFully(int fd, uint8_t* to, size_t count)
+{
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::read(fd, to + done, count - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
 // Restores the allocation generation on every way out of the load.
 class OldestGenerationScope {
 public:
@@ -130,15 +161,25 @@ bool GameFile_Read(const std::string& path)
         LoadFailure(path, "the file cannot be opened", 0);
         return false;
     }
-    // Folders, FIFOs and devices are refused before any read: a FIFO would
-    // block the open for ever, a folder fails half-way through a stream.
+    // Folders, FIFOs and devices are refused before any open: a FIFO would
+    // block the open for ever, a device could be read for ever.
     if (!S_ISREG(info.st_mode)) {
         LoadFailure(path, "not a regular file", 0);
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
+    // Non-blocking, and checked again on the open file, in case the name
+    // was swapped for a FIFO in between.
+    const GameFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.fd < 0) {
+        LoadFailure(path, "the file cannot be opened", 0);
+        return false;
+    }
+    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        LoadFailure(path, "not a regular file", 0);
+        return false;
+    }
     uint8_t header[kChunkHeaderBytes] = {};
-    if (!file || !file.read(reinterpret_cast<char*>(header), sizeof header)) {
+    if (ReadFully(file.fd, header, sizeof header) != sizeof header) {
         LoadFailure(path, "too short for a game data file", 0);
         return false;
     }
@@ -157,11 +198,13 @@ bool GameFile_Read(const std::string& path)
                     4);
         return false;
     }
+    // The size is known and checked: one block, filled by read() straight
+    // from the file (one call below the piece size).
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     std::memcpy(bytes.data(), header, sizeof header);
     for (size_t at = sizeof header; at < bytes.size();) {
         const size_t piece = std::min(kReadPieceBytes, bytes.size() - at);
-        if (!file.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(piece))) {
+        if (ReadFully(file.fd, bytes.data() + at, piece) != piece) {
             LoadFailure(path, "read failed", at);
             return false;
         }
