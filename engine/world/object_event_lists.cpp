@@ -1,6 +1,8 @@
 #include "engine/world/object_event_lists.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "engine/platform/timing.h"
 #include "engine/platform/console.h"
@@ -33,76 +35,135 @@ constexpr ListSpec kListSpecs[] = {
     {EVENT_KEYRELEASE, 128, false}, {EVENT_GESTURE, 128, false}, {EVENT_PRE_CREATE, 0, false},
 };
 
-bool Append(ObjectEventList* list, int32_t objectIndex)
+// Whether a handler without code is listed for the type.
+bool ListsWithoutCode(int32_t type)
 {
-    if (list->count == list->capacity) {
-        const int32_t capacity = list->capacity + kListGrowth;
-        void* grown = KAVO_REALLOC(list->objects, static_cast<size_t>(capacity) * sizeof(int32_t));
-        if (grown == nullptr)
-            return false;
-        list->objects = static_cast<int32_t*>(grown);
-        list->capacity = capacity;
+    for (const ListSpec& spec : kListSpecs) {
+        if (spec.type == type)
+            return spec.withoutCode;
     }
-    list->objects[list->count++] = objectIndex;
-    return true;
+    return false;
 }
 
 // One past the highest object index in the table: objects filed by hand (a
 // game's internal object, tests) need not be counted in g_ObjectCount.
-int32_t ObjectIndexLimit()
-{
-    int32_t limit = std::max(g_ObjectCount, 0);
-    for (int32_t b = 0; b < g_ObjectTable.BucketCount(); ++b) {
-        for (auto* node = g_ObjectTable.BucketAt(b).head; node != nullptr; node = node->next)
-            limit = std::max(limit, node->key + 1);
-    }
-    return limit;
-}
+int32_t ObjectIndexLimit() { return std::max({g_ObjectCount, ObjectTable_IndexLimit(), 0}); }
 
-bool PairsWanted()
+// How many objects ahead the walks by index ask for memory. Each object
+// costs two dependent cache misses (the object, then its event map's
+// entries), which dominate a walk of a large table unless fetched early.
+constexpr int32_t kFetchAhead = 8;
+
+// Calls visit(object index, object) for every object, in ascending index
+// order, fetching the object 2 * kFetchAhead ahead and the map entries of
+// the one kFetchAhead ahead.
+template <typename Visit>
+void ForEachObjectByIndex(Visit visit)
 {
-    if (g_ColPairsWantedByGame || g_AnyManagedObject)
-        return true;
     const int32_t limit = ObjectIndexLimit();
     for (int32_t i = 0; i < limit; ++i) {
-        const CObject* object = ObjectType_Find(i);
-        if (object != nullptr && (object->usesPhysics || (object->flags & kObjectFlagManaged) != 0))
-            return true;
+        if (i + 2 * kFetchAhead < limit) {
+            if (const CObject* far = ObjectType_Find(i + 2 * kFetchAhead))
+                __builtin_prefetch(&far->events);
+        }
+        if (i + kFetchAhead < limit) {
+            if (const CObject* near = ObjectType_Find(i + kFetchAhead))
+                __builtin_prefetch(near->events.Entries());
+        }
+        if (CObject* object = ObjectType_Find(i))
+            visit(i, object);
     }
-    return false;
 }
+
+// Calls visit(type, number, object index) for every event that a list of
+// `wanted` takes, objects in ascending index order. Each object's merged map
+// is walked once, whatever the number of lists, so a build costs the number
+// of objects plus the number of their events.
+template <typename Visit>
+void ForEachListedEvent(const ListSpec* const (&wanted)[EVENT_TYPE_COUNT], Visit visit)
+{
+    ForEachObjectByIndex([&](int32_t i, const CObject* object) {
+        const CObject::EventMap::Entry* entries = object->events.Entries();
+        for (int32_t e = 0; entries != nullptr && e < object->events.Capacity(); ++e) {
+            if (entries[e].hash == 0)
+                continue;
+            // A key decoding to a type and a number from 0 up is the key
+            // GetEvent builds for them (a negative number's key decodes to
+            // type -1), so the map has a list's event exactly when one of
+            // its keys decodes to that list.
+            const int32_t type = Object_EventKeyType(entries[e].key);
+            const int32_t number = Object_EventKeyNumber(entries[e].key);
+            if (type < 0 || type >= EVENT_TYPE_COUNT || wanted[type] == nullptr || number < 0 ||
+                number > wanted[type]->lastNumber)
+                continue;
+            const CEvent* event = entries[e].value;
+            if (event != nullptr && (wanted[type]->withoutCode || event->code != nullptr))
+                visit(type, number, i);
+        }
+    });
+}
+
+// The capacity a list of `capacity` entries reaches by growing kListGrowth
+// entries at a time until `needed` fit.
+int32_t GrownCapacity(int32_t capacity, int32_t needed)
+{
+    if (needed <= capacity)
+        return capacity;
+    return capacity + (needed - capacity + kListGrowth - 1) / kListGrowth * kListGrowth;
+}
+
+// Rebuilds the lists of every spec given (numbers 0 to its last, the other
+// numbers of its type emptied): one walk counts each list's entries, each
+// list is sized once, a second walk fills them in ascending object order.
+// (Two walks over the objects cost less than noting the events of the
+// first in a block of memory as large as the table's events.)
+void BuildLists(const ListSpec* specs, size_t specCount)
+{
+    const ListSpec* wanted[EVENT_TYPE_COUNT] = {};
+    for (size_t s = 0; s < specCount; ++s) {
+        wanted[specs[s].type] = &specs[s];
+        for (ObjectEventList& list : g_Lists[specs[s].type])
+            list.count = 0;
+    }
+    // Counted in the list counts themselves, which the fill then redoes.
+    ForEachListedEvent(wanted, [](int32_t type, int32_t number, int32_t) { ++g_Lists[type][number].count; });
+    for (size_t s = 0; s < specCount; ++s) {
+        for (int32_t number = 0; number <= specs[s].lastNumber; ++number) {
+            ObjectEventList& list = g_Lists[specs[s].type][number];
+            const int32_t capacity = GrownCapacity(list.capacity, list.count);
+            list.count = 0;
+            if (capacity == list.capacity)
+                continue;
+            void* grown = KAVO_REALLOC(list.objects, static_cast<size_t>(capacity) * sizeof(int32_t));
+            // Short of memory, the list keeps what fits in its old array.
+            if (grown == nullptr)
+                continue;
+            list.objects = static_cast<int32_t*>(grown);
+            list.capacity = capacity;
+        }
+    }
+    ForEachListedEvent(wanted, [](int32_t type, int32_t number, int32_t objectIndex) {
+        ObjectEventList& list = g_Lists[type][number];
+        if (list.count < list.capacity)
+            list.objects[list.count++] = objectIndex;
+    });
+}
+
 } // namespace
 
 void ObjectLists_BuildType(int32_t type, int32_t lastNumber)
 {
     if (type < 0 || type >= EVENT_TYPE_COUNT)
         return;
-    lastNumber = std::min(lastNumber, kObjectListNumbers - 1);
-    bool withoutCode = false;
-    for (const ListSpec& spec : kListSpecs) {
-        if (spec.type == type)
-            withoutCode = spec.withoutCode;
-    }
-    for (ObjectEventList& list : g_Lists[type])
-        list.count = 0;
-    const int32_t limit = ObjectIndexLimit();
-    for (int32_t number = 0; number <= lastNumber; ++number) {
-        ObjectEventList& list = g_Lists[type][number];
-        for (int32_t i = 0; i < limit; ++i) {
-            const CObject* object = ObjectType_Find(i);
-            if (object == nullptr)
-                continue;
-            const CEvent* event = object->GetEvent(type, number);
-            if (event != nullptr && (withoutCode || event->code != nullptr))
-                Append(&list, i);
-        }
-    }
+    const ListSpec spec{type, std::min(lastNumber, kObjectListNumbers - 1), ListsWithoutCode(type)};
+    BuildLists(&spec, 1);
 }
 
 void ObjectLists_Build()
 {
-    for (const ListSpec& spec : kListSpecs)
-        ObjectLists_BuildType(spec.type, spec.lastNumber);
+    // Every list in one build: the objects are walked twice in all, not
+    // twice per type.
+    BuildLists(kListSpecs, std::size(kListSpecs));
     StartupConsole->Output("Done ObjectLists\n");
     CreateColPairs();
 }
@@ -130,14 +191,20 @@ void CreateColPairs()
     const int64_t start = Timing_GetMicroseconds();
     // A rebuild (a restart, a changed game) must not keep the last game's pairs.
     g_ColPairs.Clear();
-    const bool wanted = PairsWanted();
-    const int32_t limit = ObjectIndexLimit();
-    int32_t withCollisions = 0;
-    for (int32_t i = 0; i < limit; ++i) {
-        CObject* object = ObjectType_Find(i);
-        if (object == nullptr)
-            continue;
-        bool counted = false;
+    // One walk marks the objects and notes the collision events; whether
+    // pairs are wanted (asked by the game, or any managed or physics object)
+    // is known at its end, and only then are the noted pairs filed, in the
+    // order of the walk.
+    bool wanted = g_ColPairsWantedByGame || g_AnyManagedObject;
+    struct Noted {
+        int32_t object;
+        int32_t other;
+        bool firstOfObject;
+    };
+    std::vector<Noted> noted;
+    ForEachObjectByIndex([&](int32_t i, CObject* object) {
+        wanted = wanted || object->usesPhysics || (object->flags & kObjectFlagManaged) != 0;
+        bool first = true;
         const auto* entries = object->events.Entries();
         for (int32_t e = 0; entries != nullptr && e < object->events.Capacity(); ++e) {
             if (entries[e].hash == 0 || Object_EventKeyType(entries[e].key) != EVENT_COLLISION)
@@ -146,15 +213,18 @@ void CreateColPairs()
             object->flags |= kObjectFlagCollisionPair;
             if (CObject* other = ObjectType_Find(otherIndex))
                 other->flags |= kObjectFlagCollisionPair;
-            if (wanted) {
-                g_ColPairs.Insert(static_cast<int64_t>(ColPair_Key(i, otherIndex)), 1);
-                if (!counted) {
-                    counted = true;
-                    ++withCollisions;
-                }
-            }
+            noted.push_back(Noted{i, otherIndex, first});
+            first = false;
+        }
+    });
+    int32_t withCollisions = 0;
+    if (wanted) {
+        for (const Noted& pair : noted) {
+            g_ColPairs.Insert(static_cast<int64_t>(ColPair_Key(pair.object, pair.other)), 1);
+            withCollisions += pair.firstOfObject ? 1 : 0;
         }
     }
+    const int32_t limit = ObjectIndexLimit();
     const int64_t elapsed = Timing_GetMicroseconds() - start;
     RunnerConsole->Output("CreateColPairs took %lfs %lld usecs for %d object types obj_col_numb=%d physobjcount=%d "
                           "resizes %d final size %d\n",

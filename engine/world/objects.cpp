@@ -1,10 +1,13 @@
 #include "engine/world/objects.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
+#include "engine/platform/kavo_assert.h"
 #include "engine/platform/timing.h"
 #include "engine/platform/console.h"
 #include "engine/world/room.h"
@@ -25,9 +28,39 @@ constexpr int32_t kObjectTableBuckets = 512;
 // The scratch arrays of collision expansion start at this many pairs.
 constexpr size_t kCollisionScratchPairs = 256;
 
+// The walks' working arrays, kept between calls: preparing the table walks
+// every object, and arrays made per object would cost an allocation (and
+// its zero fill) each. No walk using one runs inside another using the same.
+struct ObjectWalkScratch {
+    std::vector<CObject*> order;      // the table order, for the preparation passes
+    std::vector<CObject*> chain;      // ancestor chains (merge, expansion)
+    std::vector<CObject*> pending;    // descendants still to visit
+    std::vector<std::pair<CEvent*, CObject*>> collected;  // collision events to spread
+};
+ObjectWalkScratch g_WalkScratch;
+
+// Object indices below this are found through the direct index; an index
+// at or above it (or a negative one, filed by hand) is looked up in the
+// chains. A data file's indices stay far below: each needs four bytes of
+// offset table in the file.
+constexpr int32_t kDirectObjectIndexLimit = int32_t{1} << 22;
+
 // Every CEvent made for the table; a deque keeps their addresses fixed while
 // the maps point at them.
 std::deque<CEvent> g_EventStore;
+
+// The direct index beside g_ObjectTable: slot i holds what a Find of key i
+// in the chains answers (the first object filed under i), so a lookup by
+// index costs one load whatever the number of objects. ObjectTable_Add and
+// ObjectTable_Free, the only ways in and out of the table, keep it in step.
+struct ObjectIndexState {
+    std::vector<CObject*> direct;
+    // Whether any object was filed under an index outside `direct`'s range.
+    bool anyOutside = false;
+    // One past the highest index filed (0 when none).
+    int32_t limit = 0;
+};
+ObjectIndexState g_ObjectIndex;
 
 // Walks the table in its order: bucket 0 to the last, each chain in
 // insertion order.
@@ -40,6 +73,37 @@ void ForEachObject(Visit visit)
             if (node->value != nullptr)
                 visit(node->value);
         }
+    }
+}
+
+// How many objects ahead a pass over an array of objects asks for memory:
+// each object costs dependent cache misses (its record, then its event
+// map's entries), which dominate a pass over a large table unless fetched
+// early.
+constexpr size_t kFetchAheadObjects = 8;
+
+// Asks for the lines of an object that the passes read: the event map's
+// header and the flags, indices and merge mark at the end of the record.
+void PrefetchObject(const CObject* object)
+{
+    __builtin_prefetch(&object->events);
+    __builtin_prefetch(&object->flags);
+    __builtin_prefetch(reinterpret_cast<const char*>(object + 1) - 1);
+}
+
+// Calls visit on each object of the array in order, fetching the records
+// 2 * kFetchAheadObjects ahead and the event map entries of the objects
+// kFetchAheadObjects ahead.
+template <typename Visit>
+void ForEachInOrder(const std::vector<CObject*>& objects, Visit visit)
+{
+    const size_t count = objects.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 2 * kFetchAheadObjects < count)
+            PrefetchObject(objects[i + 2 * kFetchAheadObjects]);
+        if (i + kFetchAheadObjects < count)
+            __builtin_prefetch(objects[i + kFetchAheadObjects]->events.Entries());
+        visit(objects[i]);
     }
 }
 
@@ -289,7 +353,8 @@ void CObject::InheritParentEvents()
 
 void CObject::AddCollisionEventToDescendants(CEvent* event, CObject* other)
 {
-    std::vector<CObject*> pending{other};
+    std::vector<CObject*>& pending = g_WalkScratch.pending;
+    pending.assign(1, other);
     while (!pending.empty()) {
         CObject* object = pending.back();
         pending.pop_back();
@@ -309,14 +374,15 @@ void CObject::ExpandCollisionEvents()
 {
     // Ancestors are expanded first, top down (no recursion: a deep chain
     // must not exhaust the call stack).
-    std::vector<CObject*> chain;
+    std::vector<CObject*>& chain = g_WalkScratch.chain;
+    chain.clear();
     for (CObject* object = this;
          object != nullptr && (object->flags & kObjectFlagCollisionsExpanded) == 0 &&
          chain.size() < static_cast<size_t>(kObjectParentIndexLimit);
          object = object->parent)
         chain.push_back(object);
 
-    std::vector<std::pair<CEvent*, CObject*>> collected;
+    std::vector<std::pair<CEvent*, CObject*>>& collected = g_WalkScratch.collected;
     collected.reserve(kCollisionScratchPairs);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         CObject* x = *it;
@@ -359,7 +425,23 @@ void ObjectTable_Add(CObject* object)
     // initialisation.
     if (g_ObjectTable.BucketCount() == 0)
         g_ObjectTable.Create(kObjectTableBuckets);
-    g_ObjectTable.Insert(object->index, object);
+    const int32_t index = object->index;
+    if (!g_ObjectTable.Insert(index, object))
+        return;
+    if (index >= 0 && index < kDirectObjectIndexLimit) {
+        std::vector<CObject*>& direct = g_ObjectIndex.direct;
+        if (static_cast<size_t>(index) >= direct.size())
+            direct.resize(static_cast<size_t>(index) + 1, nullptr);
+        // A second object under the same index stays behind the first in
+        // its chain, where Find never reaches it.
+        if (direct[static_cast<size_t>(index)] == nullptr)
+            direct[static_cast<size_t>(index)] = object;
+    } else {
+        g_ObjectIndex.anyOutside = true;
+    }
+    if (index >= 0)
+        g_ObjectIndex.limit = std::max(g_ObjectIndex.limit, index + 1);
+    KAVO_ASSERT(ObjectType_Find(index) == g_ObjectTable.Find(index));
 }
 
 void ObjectTable_Free()
@@ -372,6 +454,8 @@ void ObjectTable_Free()
         }
         g_ObjectTable.Clear(true);
     }
+    g_ObjectIndex = ObjectIndexState{};
+    g_WalkScratch = ObjectWalkScratch{};
     g_EventStore.clear();
     g_InternalObjectIndex = 0;
     g_ObjectCount = 0;
@@ -389,7 +473,14 @@ CEvent* ObjectEvent_Create(int32_t codeIndex, int32_t objectIndex)
 
 void Object_LinkParentsAndMergeEvents()
 {
-    ForEachObject([](CObject* object) {
+    // The table order once, so that each pass below reads a plain array and
+    // can fetch the objects ahead of it.
+    std::vector<CObject*>& order = g_WalkScratch.order;
+    order.clear();
+    order.reserve(static_cast<size_t>(g_ObjectTable.Count()));
+    ForEachObject([&](CObject* object) { order.push_back(object); });
+
+    ForEachInOrder(order, [](CObject* object) {
         if (object->parentIndex < 0 || object->parentIndex >= kObjectParentIndexLimit)
             return;
         CObject* parent = ObjectType_Find(object->parentIndex);
@@ -400,12 +491,13 @@ void Object_LinkParentsAndMergeEvents()
     });
 
     const int64_t start = Timing_GetMicroseconds();
-    ForEachObject([](CObject* object) {
+    ForEachInOrder(order, [](CObject* object) {
         if (object->parentIndex < 0 || object->m_eventsMerged)
             return;
         // Ancestors whose merge is not done yet go first, farthest first, so
         // each merge can stop at the first finished ancestor.
-        std::vector<CObject*> chain{object};
+        std::vector<CObject*>& chain = g_WalkScratch.chain;
+        chain.assign(1, object);
         for (int32_t at = object->parentIndex; at >= 0 && chain.size() < static_cast<size_t>(kObjectParentIndexLimit);) {
             CObject* ancestor = ObjectType_Find(at);
             if (ancestor == nullptr || ancestor->m_eventsMerged || ancestor == object)
@@ -418,7 +510,8 @@ void Object_LinkParentsAndMergeEvents()
             (*it)->m_eventsMerged = true;
         }
     });
-    ForEachObject([](CObject* object) { object->ExpandCollisionEvents(); });
+    ForEachInOrder(order, [](CObject* object) { object->ExpandCollisionEvents(); });
+    order.clear();
     const int64_t elapsed = Timing_GetMicroseconds() - start;
     RunnerConsole->Output("Collision Event time(microsecs)=%ld\n", static_cast<long>(elapsed));
 }
@@ -438,7 +531,15 @@ bool Object_Prepare()
     return true;
 }
 
-CObject* ObjectType_Find(int32_t index) { return g_ObjectTable.Find(index); }
+CObject* ObjectType_Find(int32_t index)
+{
+    const std::vector<CObject*>& direct = g_ObjectIndex.direct;
+    if (index >= 0 && static_cast<size_t>(index) < direct.size())
+        return direct[static_cast<size_t>(index)];
+    return g_ObjectIndex.anyOutside ? g_ObjectTable.Find(index) : nullptr;
+}
+
+int32_t ObjectTable_IndexLimit() { return g_ObjectIndex.limit; }
 
 bool Object_Exists(int32_t index) { return ObjectType_Find(index) != nullptr; }
 

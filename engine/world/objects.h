@@ -1,5 +1,6 @@
 // Objects: the definitions instances are made from, filed in g_ObjectTable by
-// object index, with their settings, their event maps (own events, then the
+// object index (with a direct index beside it, so a lookup by index never
+// walks a chain), with their settings, their event maps (own events, then the
 // inherited and collision-expanded ones merged in once at load, so dispatch
 // is one lookup), their two instance lists, and InstanceIterator, the one
 // walk over the instances a target names.
@@ -8,7 +9,9 @@
 // lists own their nodes, never the instances. After preparation an object's
 // parent, children and events never change. CEvents live in one store owned
 // by the object table until ObjectTable_Free; several maps share a CEvent.
-// The parent chain has no cycle (the loader refuses one).
+// The parent chain has no cycle (the loader refuses one). Objects enter the
+// table only through ObjectTable_Add and leave it only through
+// ObjectTable_Free, which keep the direct index in step with the chains.
 // May call: the memory manager, the engine containers, the code table,
 // instances and the room's lists, the step's pending lists, the consoles.
 #pragma once
@@ -186,7 +189,9 @@ private:
     bool m_eventsMerged = false;
 };
 
-// Object index -> CObject (512 buckets).
+// Object index -> CObject (512 buckets); its walk order (bucket by bucket,
+// each chain in filing order) is the table order. Read it; file objects
+// through ObjectTable_Add.
 extern CHashTable<CObject> g_ObjectTable;
 // Object slots, the internal object included.
 extern int32_t g_ObjectCount;
@@ -213,7 +218,11 @@ void Object_AddInternalObject(int32_t n);
 // PrepareGame's object step.
 bool Object_Prepare();
 
+// The object filed first under the index, or null; constant time.
 CObject* ObjectType_Find(int32_t index);
+// One past the highest object index filed (0 for an empty table): objects
+// filed by hand need not be counted in g_ObjectCount.
+int32_t ObjectTable_IndexLimit();
 bool Object_Exists(int32_t index);
 // The name (null when empty), or "<undefined>" when there is no such object.
 const char* Object_GetName(int32_t index);
