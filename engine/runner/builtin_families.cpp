@@ -4,6 +4,7 @@
 #include "engine/corelib/misc_family.h"
 #include "engine/ds/ds_registrar.h"
 #include "engine/platform/console.h"
+#include "engine/vm/builtin_registry.h"
 #include "engine/vm/internal_builtins.h"
 
 namespace {
@@ -27,13 +28,20 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
 
 void InitVSLFunctions()
 {
+    // A table already filled is kept: registering again would append every
+    // built-in a second time behind its first entry, so each load in one
+    // process without a shutdown between would grow the table by a copy.
+    const bool fill = !BuiltinFunction_IsFilled();
     for (const BuiltinFamily& family : kBuiltinFamilies) {
         g_SilentConsole->Output("%s", family.label);
-        if (family.registrar != nullptr)
+        if (fill && family.registrar != nullptr)
             family.registrar();
     }
-    // The internal built-ins come last: they join the platform family's
-    // registration once that family exists.
-    InternalBuiltins_Register();
+    if (fill) {
+        // The internal built-ins come last: they join the platform family's
+        // registration once that family exists.
+        InternalBuiltins_Register();
+        BuiltinFunction_MarkFilled();
+    }
     g_SilentConsole->Output("Fini\n");
 }

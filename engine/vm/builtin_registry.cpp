@@ -9,28 +9,34 @@
 #include "engine/vm/script_table.h"
 
 namespace {
-BuiltinFunction* g_BuiltinTable = nullptr;
-int32_t g_BuiltinCount = 0;
-int32_t g_BuiltinCapacity = 0;
-}
+// The whole table; freeing it is `g_Builtins = {}` after its array.
+struct BuiltinTableState {
+    BuiltinFunction* entries = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+    // Set once the families have filled the table.
+    bool filled = false;
+};
+BuiltinTableState g_Builtins;
+} // namespace
 
 void BuiltinFunction_Register(const char* name, BuiltinHandler handler, int32_t argumentCount, bool)
 {
     assert(name != nullptr && handler != nullptr && "a built-in needs a name and a handler");
-    if (g_BuiltinCount >= g_BuiltinCapacity) {
-        const int32_t capacity = g_BuiltinCapacity + kBuiltinTableGrowth;
-        g_BuiltinTable = static_cast<BuiltinFunction*>(
-            Mem_Realloc(g_BuiltinTable, static_cast<size_t>(capacity) * sizeof(BuiltinFunction), "Code_Function", 58));
-        g_BuiltinCapacity = capacity;
+    if (g_Builtins.count >= g_Builtins.capacity) {
+        const int32_t capacity = g_Builtins.capacity + kBuiltinTableGrowth;
+        g_Builtins.entries = static_cast<BuiltinFunction*>(Mem_Realloc(
+            g_Builtins.entries, static_cast<size_t>(capacity) * sizeof(BuiltinFunction), "Code_Function", 58));
+        g_Builtins.capacity = capacity;
     }
-    g_BuiltinTable[g_BuiltinCount++] = BuiltinFunction{name, handler, argumentCount};
+    g_Builtins.entries[g_Builtins.count++] = BuiltinFunction{name, handler, argumentCount};
 }
 
 int32_t BuiltinFunction_Replace(const char* name, BuiltinHandler handler)
 {
     const int32_t index = BuiltinFunction_FindIndex(name);
     if (index >= 0)
-        g_BuiltinTable[index].handler = handler;
+        g_Builtins.entries[index].handler = handler;
     return index;
 }
 
@@ -50,20 +56,20 @@ bool BuiltinFunction_GetInfo(int32_t index, const char** name, BuiltinHandler* h
 
 const BuiltinFunction* BuiltinFunction_Get(int32_t index)
 {
-    if (index < 0 || index >= g_BuiltinCount)
+    if (index < 0 || index >= g_Builtins.count)
         return nullptr;
-    return &g_BuiltinTable[index];
+    return &g_Builtins.entries[index];
 }
 
-int32_t BuiltinFunction_GetCount() { return g_BuiltinCount; }
-int32_t BuiltinFunction_GetCapacity() { return g_BuiltinCapacity; }
+int32_t BuiltinFunction_GetCount() { return g_Builtins.count; }
+int32_t BuiltinFunction_GetCapacity() { return g_Builtins.capacity; }
 
 int32_t BuiltinFunction_FindIndex(const char* name)
 {
     if (name == nullptr)
         return -1;
-    for (int32_t i = 0; i < g_BuiltinCount; ++i) {
-        if (std::strcmp(g_BuiltinTable[i].name, name) == 0)
+    for (int32_t i = 0; i < g_Builtins.count; ++i) {
+        if (std::strcmp(g_Builtins.entries[i].name, name) == 0)
             return i;
     }
     return -1;
@@ -71,11 +77,12 @@ int32_t BuiltinFunction_FindIndex(const char* name)
 
 void BuiltinFunction_FreeTable()
 {
-    Mem_Free(g_BuiltinTable);
-    g_BuiltinTable = nullptr;
-    g_BuiltinCount = 0;
-    g_BuiltinCapacity = 0;
+    Mem_Free(g_Builtins.entries);
+    g_Builtins = BuiltinTableState{};
 }
+
+bool BuiltinFunction_IsFilled() { return g_Builtins.filled; }
+void BuiltinFunction_MarkFilled() { g_Builtins.filled = true; }
 
 bool Function_IdFromName(const char* name, int32_t* id)
 {

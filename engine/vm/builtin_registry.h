@@ -1,7 +1,10 @@
 // The built-in function table: every engine function that scripts can call,
-// registered once at start-up by the families' registrars, in a fixed order.
-// A built-in's index in the table is its function id. The same id space
-// holds scripts (index + 100000) and extension functions (index + 500000).
+// registered by the families' registrars, in a fixed order, once per table:
+// the table is marked filled then, and a start-up that finds it filled (a
+// second load in one process without the shutdown between) keeps it. The
+// shutdown frees it, mark included. A built-in's index in the table is its
+// function id. The same id space holds scripts (index + 100000) and
+// extension functions (index + 500000).
 // Invariant: entries are only appended (or have their handler swapped by
 // name), so an index once given names the same entry until the table is
 // freed; calls go by index and never search the table.
@@ -48,8 +51,12 @@ int32_t BuiltinFunction_GetCount();
 int32_t BuiltinFunction_GetCapacity();
 // The first entry named exactly `name`, from index 0 up; -1 when none.
 int32_t BuiltinFunction_FindIndex(const char* name);
-// Frees the array (shutdown); count and capacity become 0.
+// Frees the array (shutdown); count and capacity become 0 and the table is
+// no longer filled.
 void BuiltinFunction_FreeTable();
+// Whether the families have filled the table since it was last freed.
+bool BuiltinFunction_IsFilled();
+void BuiltinFunction_MarkFilled();
 
 // Resolves a name to a function id: a script first (its stored name, last
 // slot first), then an extension function, then a built-in. False with -1
