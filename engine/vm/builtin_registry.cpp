@@ -8,17 +8,7 @@
 #include "engine/vm/extension_functions.h"
 #include "engine/vm/script_table.h"
 
-namespace {
-// The whole table; freeing it is `g_Builtins = {}` after its array.
-struct BuiltinTableState {
-    BuiltinFunction* entries = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
-    // Set once the families have filled the table.
-    bool filled = false;
-};
-BuiltinTableState g_Builtins;
-} // namespace
+BuiltinTable g_Builtins;
 
 void BuiltinFunction_Register(const char* name, BuiltinHandler handler, int32_t argumentCount, bool)
 {
@@ -54,13 +44,6 @@ bool BuiltinFunction_GetInfo(int32_t index, const char** name, BuiltinHandler* h
     return true;
 }
 
-const BuiltinFunction* BuiltinFunction_Get(int32_t index)
-{
-    if (index < 0 || index >= g_Builtins.count)
-        return nullptr;
-    return &g_Builtins.entries[index];
-}
-
 int32_t BuiltinFunction_GetCount() { return g_Builtins.count; }
 int32_t BuiltinFunction_GetCapacity() { return g_Builtins.capacity; }
 
@@ -78,7 +61,7 @@ int32_t BuiltinFunction_FindIndex(const char* name)
 void BuiltinFunction_FreeTable()
 {
     Mem_Free(g_Builtins.entries);
-    g_Builtins = BuiltinTableState{};
+    g_Builtins = BuiltinTable{};
 }
 
 bool BuiltinFunction_IsFilled() { return g_Builtins.filled; }

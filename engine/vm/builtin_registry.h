@@ -46,7 +46,22 @@ int32_t BuiltinFunction_Replace(const char* name, BuiltinHandler handler);
 // otherwise leaves the outputs untouched (any output may be null).
 bool BuiltinFunction_GetInfo(int32_t index, const char** name, BuiltinHandler* handler, int32_t* argumentCount);
 // The entry, or null outside the table.
-const BuiltinFunction* BuiltinFunction_Get(int32_t index);
+// The whole table; freeing it is `g_Builtins = {}` after its array. Seen
+// here so that a call by index reaches its entry inline.
+struct BuiltinTable {
+    BuiltinFunction* entries = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+    // Set once the families have filled the table.
+    bool filled = false;
+};
+extern BuiltinTable g_Builtins;
+
+// The entry at index; null outside the table.
+inline const BuiltinFunction* BuiltinFunction_Get(int32_t index)
+{
+    return index >= 0 && index < g_Builtins.count ? &g_Builtins.entries[index] : nullptr;
+}
 int32_t BuiltinFunction_GetCount();
 int32_t BuiltinFunction_GetCapacity();
 // The first entry named exactly `name`, from index 0 up; -1 when none.

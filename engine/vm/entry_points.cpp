@@ -129,8 +129,8 @@ const char* ScriptDisplayName(const CScript* script)
 }
 } // namespace
 
-RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index,
-                           RValue** args)
+RValue* CallBuiltinByIndexSlow(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index,
+                               RValue** args)
 {
     const BuiltinFunction* entry = BuiltinFunction_Get(index);
     if (entry == nullptr || entry->handler == nullptr) {

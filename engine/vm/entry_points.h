@@ -16,16 +16,51 @@
 
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
+#include "engine/vm/builtin_registry.h"
+#include "engine/vm/current_builtin.h"
 
 class CInstance;
 class CScriptRef;
 
+// The whole path of CallBuiltinByIndex: any index, any number of arguments,
+// an argument that is also the result.
+RValue* CallBuiltinByIndexSlow(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index,
+                               RValue** args);
 // Runs built-in `index` of the table on bitwise copies of the argument values
 // (no references taken; the built-in must not keep them) with the result
 // made undefined first. An index outside the table (-1: a reference that was
-// never bound) is reported and leaves the result undefined.
-RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index,
-                           RValue** args);
+// never bound) is reported and leaves the result undefined. The common call
+// (a bound index, a few arguments, none of them the result) is inline: one
+// indirect call to the handler plus the checks.
+inline RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index,
+                                  RValue** args)
+{
+    constexpr int32_t kInlineCallArguments = 8;
+    const BuiltinFunction* entry = BuiltinFunction_Get(index);
+    const int32_t count = args != nullptr && argc > 0 ? argc : 0;
+    if (entry == nullptr || entry->handler == nullptr || count > kInlineCallArguments) [[unlikely]]
+        return CallBuiltinByIndexSlow(self, other, result, argc, index, args);
+    RValue values[kInlineCallArguments];
+    bool aliased = false;
+    for (int32_t i = 0; i < count; ++i) {
+        values[i] = *args[i];
+        aliased |= args[i] == result;
+    }
+    if (aliased) [[unlikely]]
+        return CallBuiltinByIndexSlow(self, other, result, argc, index, args);
+    RValue_Release(result);
+    result->i64 = 0;
+    result->flags = 0;
+    result->kind = VALUE_UNDEFINED;
+    // g_CurrentBuiltin names the innermost built-in on every way out.
+    struct CurrentBuiltin {
+        const BuiltinFunction* saved;
+        explicit CurrentBuiltin(const BuiltinFunction* entry) : saved(g_CurrentBuiltin) { g_CurrentBuiltin = entry; }
+        ~CurrentBuiltin() { g_CurrentBuiltin = saved; }
+    } current(entry);
+    entry->handler(result, self, other, count, count > 0 ? values : nullptr);
+    return result;
+}
 // Calls extension function id (500000 and up). No extension package exists
 // in this build: every id is reported as unknown and the result is left as
 // it was.
