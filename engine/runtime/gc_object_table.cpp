@@ -1,6 +1,7 @@
 #include "engine/runtime/gc_object_table.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "engine/platform/kavo_assert.h"
@@ -23,28 +24,34 @@ inline bool InCollectedRange(int32_t index)
 
 int32_t CollectedRangeSize() { return g_GC.state == 1 ? std::max(0, g_GC.high - g_GC.low) : 0; }
 
-// Copies only the occupied prefix; the new slots start empty. A realloc would
-// zero the whole new block and then copy the whole old one over it, twice the
-// memory traffic of a growth that stalls the frame it happens in.
+// Grows the table to capacity slots, the new ones empty. Within the block's
+// room that is all; otherwise a block twice the new capacity takes the
+// occupied prefix (a realloc would zero all of it and copy over it, twice the
+// memory traffic of a growth that stalls the frame it happens in).
 void Grow(int32_t capacity)
 {
     GCObjectTable& t = g_GCObjectTable;
     const auto slots = static_cast<size_t>(capacity);
     const auto old = static_cast<size_t>(t.capacity);
-    auto* block = static_cast<unsigned char*>(
-        Mem_Alloc((sizeof(KZObjectBase*) + sizeof(uint8_t)) * slots, __FILE__, __LINE__, false));
-    KAVO_ASSERT_MSG(block != nullptr, "the object table cannot grow");
-    auto* objects = reinterpret_cast<KZObjectBase**>(block);
-    auto* generations = block + sizeof(KZObjectBase*) * slots;
-    if (old > 0) {
-        std::memcpy(objects, t.objects, sizeof(KZObjectBase*) * old);
-        std::memcpy(generations, t.generations, old);
+    if (capacity > t.reserved) {
+        const int32_t reserved = capacity <= INT32_MAX / 2 ? capacity * 2 : INT32_MAX;
+        const auto room = static_cast<size_t>(reserved);
+        auto* block = static_cast<unsigned char*>(
+            Mem_Alloc((sizeof(KZObjectBase*) + sizeof(uint8_t)) * room, __FILE__, __LINE__, false));
+        KAVO_ASSERT_MSG(block != nullptr, "the object table cannot grow");
+        auto* objects = reinterpret_cast<KZObjectBase**>(block);
+        auto* generations = block + sizeof(KZObjectBase*) * room;
+        if (old > 0) {
+            std::memcpy(objects, t.objects, sizeof(KZObjectBase*) * old);
+            std::memcpy(generations, t.generations, old);
+        }
+        Mem_Free(t.objects);
+        t.objects = objects;
+        t.generations = generations;
+        t.reserved = reserved;
     }
-    std::memset(objects + old, 0, sizeof(KZObjectBase*) * (slots - old));
-    std::memset(generations + old, 0, slots - old);
-    Mem_Free(t.objects);
-    t.objects = objects;
-    t.generations = generations;
+    std::memset(t.objects + old, 0, sizeof(KZObjectBase*) * (slots - old));
+    std::memset(t.generations + old, 0, slots - old);
     t.capacity = capacity;
 }
 

@@ -20,6 +20,10 @@ struct GCObjectTable {
     KZObjectBase** objects = nullptr;
     uint8_t* generations = nullptr;
     int32_t capacity = 0;  // 128 at start-up
+    // Slots the block has room for, at least capacity: a growth within it
+    // only clears the new slots; past it the block is replaced by one twice
+    // the new capacity, so that most growths move nothing.
+    int32_t reserved = 0;
     int32_t count = 0;     // occupied entries
     int32_t scanHint = 0;
     // Freed indices, the last freed on top. It grows with what is freed, up
