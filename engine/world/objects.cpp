@@ -55,6 +55,9 @@ std::deque<CEvent> g_EventStore;
 // ObjectTable_Free, the only ways in and out of the table, keep it in step.
 struct ObjectIndexState {
     std::vector<CObject*> direct;
+    // Objects in `direct`: fewer than the table holds when an index was
+    // filed twice or lies outside the direct index.
+    int32_t directCount = 0;
     // Whether any object was filed under an index outside `direct`'s range.
     bool anyOutside = false;
     // One past the highest index filed (0 when none).
@@ -434,8 +437,10 @@ void ObjectTable_Add(CObject* object)
             direct.resize(static_cast<size_t>(index) + 1, nullptr);
         // A second object under the same index stays behind the first in
         // its chain, where Find never reaches it.
-        if (direct[static_cast<size_t>(index)] == nullptr)
+        if (direct[static_cast<size_t>(index)] == nullptr) {
             direct[static_cast<size_t>(index)] = object;
+            ++g_ObjectIndex.directCount;
+        }
     } else {
         g_ObjectIndex.anyOutside = true;
     }
@@ -471,14 +476,45 @@ CEvent* ObjectEvent_Create(int32_t codeIndex, int32_t objectIndex)
     return &event;
 }
 
+namespace {
+// Every object of the table in index order; objects filed under one index
+// keep their filing order. Objects are made in index order, so this walks
+// memory forwards where the table order strides across it a bucket apart.
+void ObjectsInIndexOrder(std::vector<CObject*>* objects)
+{
+    objects->clear();
+    objects->reserve(static_cast<size_t>(g_ObjectTable.Count()));
+    if (!g_ObjectIndex.anyOutside && g_ObjectIndex.directCount == g_ObjectTable.Count()) {
+        for (CObject* object : g_ObjectIndex.direct) {
+            if (object != nullptr)
+                objects->push_back(object);
+        }
+        return;
+    }
+    std::vector<std::pair<int32_t, CObject*>> filed;
+    filed.reserve(static_cast<size_t>(g_ObjectTable.Count()));
+    for (int32_t b = 0; b < g_ObjectTable.BucketCount(); ++b) {
+        for (auto* node = g_ObjectTable.BucketAt(b).head; node != nullptr; node = node->next) {
+            if (node->value != nullptr)
+                filed.emplace_back(node->key, node->value);
+        }
+    }
+    std::stable_sort(filed.begin(), filed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : filed)
+        objects->push_back(entry.second);
+}
+} // namespace
+
 void Object_LinkParentsAndMergeEvents()
 {
-    // The table order once, so that each pass below reads a plain array and
-    // can fetch the objects ahead of it.
+    // The passes below give the same maps whatever order they visit the
+    // objects in, as long as objects filed under one index keep their
+    // filing order (the last one stays its parent's child): each object's
+    // ancestors are merged and expanded before it, and every event
+    // insertion adds only a missing key. So they take the index order,
+    // reading a plain array and fetching ahead.
     std::vector<CObject*>& order = g_WalkScratch.order;
-    order.clear();
-    order.reserve(static_cast<size_t>(g_ObjectTable.Count()));
-    ForEachObject([&](CObject* object) { order.push_back(object); });
+    ObjectsInIndexOrder(&order);
 
     ForEachInOrder(order, [](CObject* object) {
         if (object->parentIndex < 0 || object->parentIndex >= kObjectParentIndexLimit)

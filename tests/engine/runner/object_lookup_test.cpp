@@ -103,6 +103,28 @@ TEST_F(ObjectLookupTest, FindAnswersTheFirstObjectFiledUnderAnyIndex)
     EXPECT_EQ(ObjectTable_IndexLimit(), 0);
 }
 
+// Preparation reaches every object filed, wherever its index lies and
+// however often the index was filed, and the last of several objects under
+// one index is its parent's child.
+TEST_F(ObjectLookupTest, PreparationReachesEveryObjectFiled)
+{
+    constexpr int32_t kPastDirect = (1 << 22) + 1;
+    AddObject(1);
+    AddEvent(1, EVENT_STEP, STEP_NORMAL);
+    CObject* const prepared[] = {AddObject(600, 1), AddObject(3, 1), AddObject(3, 1), AddObject(kPastDirect, 1),
+                                 AddObject(-3, 1)};
+    Prepare();
+    const CObject* parent = ObjectType_Find(1);
+    for (const CObject* object : prepared) {
+        EXPECT_EQ(object->parent, parent) << object->index;
+        EXPECT_TRUE(object->HasEvent(EVENT_STEP, STEP_NORMAL)) << object->index;
+    }
+    EXPECT_EQ(parent->children.Count(), 4);
+    const CObject* const* child = parent->children.Find(3);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(*child, prepared[2]);
+}
+
 // Walks by name keep the table's order (bucket by bucket, each chain in
 // filing order), not the order of the indices.
 TEST_F(ObjectLookupTest, NameSearchesKeepTheTableOrder)
