@@ -1,10 +1,12 @@
 // Small-block churn: a working set of live blocks of 1 to 512 bytes in which
 // each step frees one block and allocates another of a different size, the
 // way short-lived strings and arrays come and go. The same precomputed
-// sequence runs through Mem_Alloc/Mem_Free and through malloc/free; the last
-// line prints the time ratio.
-#include "engine/runtime/memory_manager.h"
+// sequence runs through Mem_Alloc/Mem_Free and through malloc/free, and again
+// zero-filled (as every operator new is) through Mem_Alloc and calloc; the
+// last lines print the time ratios.
+#include "bench/support/ratio_reporter.h"
 #include "engine/runner/engine_hooks.h"
+#include "engine/runtime/memory_manager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,32 +76,24 @@ void BM_MallocChurn(benchmark::State& state)
         state, [](size_t size) { return std::malloc(size); }, [](void* block) { std::free(block); });
 }
 
+void BM_MemAllocZeroedChurn(benchmark::State& state)
+{
+    Mem_EnablePools();
+    RunChurn(
+        state, [](size_t size) { return Mem_Alloc(size, __FILE__, __LINE__, true); },
+        [](void* block) { Mem_Free(block); });
+}
+
+void BM_CallocChurn(benchmark::State& state)
+{
+    RunChurn(
+        state, [](size_t size) { return std::calloc(1, size); }, [](void* block) { std::free(block); });
+}
+
 BENCHMARK(BM_MemAllocChurn);
 BENCHMARK(BM_MallocChurn);
-
-// Keeps the console output and remembers each run's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const double perIteration = run.real_accumulated_time / static_cast<double>(run.iterations);
-            if (run.benchmark_name().rfind("BM_MemAllocChurn", 0) == 0)
-                m_manager = perIteration;
-            else if (run.benchmark_name().rfind("BM_MallocChurn", 0) == 0)
-                m_malloc = perIteration;
-        }
-    }
-    double Manager() const { return m_manager; }
-    double Malloc() const { return m_malloc; }
-
-private:
-    double m_manager = 0;
-    double m_malloc = 0;
-};
+BENCHMARK(BM_MemAllocZeroedChurn);
+BENCHMARK(BM_CallocChurn);
 
 } // namespace
 
@@ -111,9 +105,10 @@ int main(int argc, char** argv)
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.Manager() > 0 && reporter.Malloc() > 0)
-        std::printf("Mem_Alloc/Mem_Free time vs malloc/free on the same churn: %.2fx\n",
-                    reporter.Manager() / reporter.Malloc());
+    reporter.PrintRatio("Mem_Alloc/Mem_Free time vs malloc/free on the same churn", "BM_MemAllocChurn",
+                        "BM_MallocChurn");
+    reporter.PrintRatio("zero-filled Mem_Alloc/Mem_Free time vs calloc/free on the same churn",
+                        "BM_MemAllocZeroedChurn", "BM_CallocChurn");
     benchmark::Shutdown();
     return 0;
 }

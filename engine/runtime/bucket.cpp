@@ -4,13 +4,13 @@
 
 #include <sanitizer/asan_interface.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
 constexpr size_t kChunkHeaderBytes = 16;
-constexpr unsigned char kFreshFill = 0x78;
 
 // The free-list links live inside elements that are poisoned in sanitizer
 // builds while they wait; only these two helpers touch them.
@@ -60,11 +60,27 @@ constinit CValueCellBucket& g_ValueCellBucket = s_ValueCellBucket.pool;
 
 constinit std::atomic<int> g_BucketCorrupted{0};
 
+void Bucket_FillFresh(void* element, size_t elementSize, uintptr_t rangeLow)
+{
+    const auto address = reinterpret_cast<uintptr_t>(element);
+    std::memset(static_cast<unsigned char*>(element) + sizeof(void*), kBucketFreshFill, elementSize - sizeof(void*));
+    StoreLink(element, address > rangeLow ? reinterpret_cast<void*>(address - elementSize) : nullptr);
+}
+
 CBucketBase* Bucket_General(int index)
 {
     static CBucketBase* const pools[kGeneralBucketCount] = {&g_Bucket8,   &g_Bucket16,  &g_Bucket32,  &g_Bucket64,
                                                             &g_Bucket128, &g_Bucket256, &g_Bucket512, &g_Bucket16384};
     return index >= 0 && index < kGeneralBucketCount ? pools[index] : nullptr;
+}
+
+int Bucket_GeneralIndex(const CBucketBase* pool)
+{
+    for (int i = 0; i < kGeneralBucketCount; ++i) {
+        if (Bucket_General(i) == pool)
+            return i;
+    }
+    return -1;
 }
 
 void CBucketBase::Init()
@@ -73,6 +89,8 @@ void CBucketBase::Init()
     m_freeList = nullptr;
     m_usedCount = 0;
     m_freeCount = 0;
+    m_freshLow = 0;
+    m_freshHigh = 0;
     m_mutex.Init("BucketMutex");
 }
 
@@ -92,7 +110,7 @@ int32_t CBucketBase::UsedCount()
     if (!IsReady())
         return 0;
     MutexLock lock(m_mutex);
-    return m_usedCount;
+    return m_usedCount - Mem_ThreadCachedCount(Bucket_GeneralIndex(this));
 }
 
 int32_t CBucketBase::FreeCount()
@@ -100,7 +118,12 @@ int32_t CBucketBase::FreeCount()
     if (!IsReady())
         return 0;
     MutexLock lock(m_mutex);
-    return m_freeCount;
+    return m_freeCount + Mem_ThreadCachedCount(Bucket_GeneralIndex(this));
+}
+
+int32_t CBucketBase::FreshCount(size_t elementSize) const
+{
+    return static_cast<int32_t>((m_freshHigh - m_freshLow) / elementSize);
 }
 
 void CBucketBase::PushFree(void* element, size_t elementSize)
@@ -112,28 +135,29 @@ void CBucketBase::PushFree(void* element, size_t elementSize)
 
 bool CBucketBase::MakeChunk(size_t elementSize, size_t chunkBytes, bool general)
 {
+    // The chunk comes zero-filled from the heap path, which asks the C heap
+    // for cleared memory: memory fresh from the system is not cleared again.
+    // The elements are neither filled nor linked here; each gets its fresh
+    // bytes when it leaves the fresh range, and one asked zero-filled is
+    // already so.
     const size_t blockBytes = kChunkHeaderBytes + chunkBytes + elementSize;
     void* chunk = Mem_Alloc(blockBytes, __FILE__, __LINE__, true);
     if (chunk == nullptr)
         return false;
-    std::memset(ElementAreaStart(chunk), kFreshFill, chunkBytes + elementSize);
-    if (general) {
-        CBucketBase* owner = this;
-        std::memcpy(static_cast<unsigned char*>(chunk) + 8, &owner, sizeof owner);
-        // A chunk the table cannot hold could never be traced back to this
-        // pool, so it is left unused rather than handed out.
-        if (!Mem_AddChunk(chunk, blockBytes))
-            return false;
-    }
+    CBucketBase* owner = general ? this : nullptr;
+    std::memcpy(static_cast<unsigned char*>(chunk) + 8, &owner, sizeof owner);
+    // A chunk the table cannot hold could never be traced back to this
+    // pool, so it is left unused rather than handed out.
+    if (general && !Mem_AddChunk(chunk, blockBytes))
+        return false;
     StoreLink(chunk, m_chunks);
     m_chunks = chunk;
+    ASAN_POISON_MEMORY_REGION(ElementAreaStart(chunk), chunkBytes + elementSize);
 
     const auto start = reinterpret_cast<uintptr_t>(chunk) + kChunkHeaderBytes + elementSize;
-    auto* element = reinterpret_cast<unsigned char*>(start & ~(uintptr_t{elementSize} - 1));
     const size_t count = chunkBytes / elementSize - 1;
-    // Ascending pushes leave the highest element on top of the stack.
-    for (size_t i = 0; i < count; ++i, element += elementSize)
-        PushFree(element, elementSize);
+    m_freshLow = start & ~(uintptr_t{elementSize} - 1);
+    m_freshHigh = m_freshLow + count * elementSize;
     m_freeCount += static_cast<int32_t>(count);
     return true;
 }
@@ -141,19 +165,100 @@ bool CBucketBase::MakeChunk(size_t elementSize, size_t chunkBytes, bool general)
 void* CBucketBase::PopElementOf(size_t elementSize, size_t chunkBytes, bool general, bool zeroFill)
 {
     void* element;
+    uintptr_t freshLow = 0;
+    bool fresh = false;
     {
         MutexLock lock(m_mutex);
-        if (m_freeList == nullptr && !MakeChunk(elementSize, chunkBytes, general))
+        if (m_freeList == nullptr && m_freshHigh == m_freshLow && !MakeChunk(elementSize, chunkBytes, general))
             return nullptr;
-        element = m_freeList;
-        m_freeList = LoadLink(element);
+        // Linked elements lie above the fresh range: they were freed after
+        // the newest chunk was made.
+        if (m_freeList != nullptr) {
+            element = m_freeList;
+            m_freeList = LoadLink(element);
+        } else {
+            m_freshHigh -= elementSize;
+            element = reinterpret_cast<void*>(m_freshHigh);
+            freshLow = m_freshLow;
+            fresh = true;
+        }
         --m_freeCount;
         ++m_usedCount;
     }
     ASAN_UNPOISON_MEMORY_REGION(element, elementSize);
-    if (zeroFill)
-        std::memset(element, 0, elementSize);
+    if (!fresh) {
+        if (zeroFill)
+            std::memset(element, 0, elementSize);
+    } else if (!zeroFill) {
+        Bucket_FillFresh(element, elementSize, freshLow);
+    }
     return element;
+}
+
+int32_t CBucketBase::TakeBatchOf(size_t elementSize, size_t chunkBytes, int32_t wanted, CBucketBatch* batch)
+{
+    *batch = CBucketBatch{};
+    if (wanted <= 0)
+        return 0;
+    MutexLock lock(m_mutex);
+    int32_t count = 0;
+    if (m_freeList != nullptr) {
+        void* tail = m_freeList;
+        count = 1;
+        for (void* next = LoadLink(tail); next != nullptr && count < wanted; next = LoadLink(tail)) {
+            tail = next;
+            ++count;
+        }
+        batch->head = m_freeList;
+        batch->tail = tail;
+        m_freeList = LoadLink(tail);
+        StoreLink(tail, nullptr);
+    } else {
+        if (m_freshHigh == m_freshLow && !MakeChunk(elementSize, chunkBytes, true))
+            return 0;
+        count = std::min(wanted, FreshCount(elementSize));
+        batch->freshHigh = m_freshHigh;
+        m_freshHigh -= static_cast<size_t>(count) * elementSize;
+        batch->freshLow = m_freshHigh;
+    }
+    m_freeCount -= count;
+    m_usedCount += count;
+    batch->count = count;
+    return count;
+}
+
+void CBucketBase::ReturnChainOf(size_t /*elementSize*/, void* head, void* tail, int32_t count)
+{
+    if (head == nullptr)
+        return;
+    MutexLock lock(m_mutex);
+    StoreLink(tail, m_freeList);
+    m_freeList = head;
+    m_freeCount += count;
+    m_usedCount -= count;
+}
+
+void CBucketBase::ReturnFreshOf(size_t elementSize, uintptr_t low, uintptr_t high)
+{
+    if (low >= high)
+        return;
+    const auto count = static_cast<int32_t>((high - low) / elementSize);
+    MutexLock lock(m_mutex);
+    if (low == m_freshHigh) {
+        // Taken from the top of the range and nothing taken since: it joins
+        // the range again.
+        m_freshHigh = high;
+    } else {
+        // Ascending pushes keep the highest element on top, as for a new chunk.
+        for (uintptr_t at = low; at < high; at += elementSize) {
+            auto* element = reinterpret_cast<void*>(at);
+            ASAN_UNPOISON_MEMORY_REGION(element, elementSize);
+            Bucket_FillFresh(element, elementSize, low);
+            PushFree(element, elementSize);
+        }
+    }
+    m_freeCount += count;
+    m_usedCount -= count;
 }
 
 bool CBucketBase::FreeInto(void* block, size_t elementSize, size_t chunkBytes, bool general)
@@ -182,18 +287,31 @@ void CBucketBase::CheckFreeListOf(size_t elementSize, size_t chunkBytes)
     if (!IsReady())
         return;
     MutexLock lock(m_mutex);
-    int64_t visited = 0;
-    for (void* element = m_freeList; element != nullptr; element = LoadLink(element)) {
+    const auto insideAChunk = [&](const void* element) {
         const auto address = reinterpret_cast<uintptr_t>(element);
-        bool inside = false;
-        for (void* chunk = m_chunks; chunk != nullptr && !inside; chunk = LoadLink(chunk)) {
+        for (void* chunk = m_chunks; chunk != nullptr; chunk = LoadLink(chunk)) {
             const auto area = reinterpret_cast<uintptr_t>(ElementAreaStart(chunk));
-            inside = address >= area && address + elementSize <= area + chunkBytes + elementSize;
+            if (address >= area && address + elementSize <= area + chunkBytes + elementSize)
+                return true;
         }
-        // More elements than the count means the list loops back on itself.
-        if (!inside || ++visited > m_freeCount) {
-            g_BucketCorrupted.store(1);
-            std::abort();
-        }
+        return false;
+    };
+    const auto stop = [] {
+        g_BucketCorrupted.store(1);
+        std::abort();
+    };
+    // More elements than the count means the list loops back on itself.
+    const int32_t linked = m_freeCount - FreshCount(elementSize);
+    int32_t visited = 0;
+    for (void* element = m_freeList; element != nullptr; element = LoadLink(element)) {
+        if (!insideAChunk(element) || ++visited > linked)
+            stop();
+    }
+    int32_t cached = 0;
+    void* chain = Mem_ThreadCachedChain(Bucket_GeneralIndex(this), &cached);
+    visited = 0;
+    for (void* element = chain; element != nullptr; element = LoadLink(element)) {
+        if (!insideAChunk(element) || ++visited > cached)
+            stop();
     }
 }

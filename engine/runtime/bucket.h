@@ -6,8 +6,17 @@
 // the two specific pools (interpreter stack blocks, value cells) serve a single
 // owner through CBucket::Alloc and recognise their blocks by walking their own
 // chunks.
-// Invariant: used count + free count = elements in all chunks; each pool's
-// lists and counts change only under its own "BucketMutex".
+// The elements of the newest chunk that were never handed out form the fresh
+// range below the free list: they are counted as free but not linked. Chunks
+// are made zero-filled (the C heap does not clear memory fresh from the
+// system again), and an element gets its fresh fill (0x78) only when it
+// leaves the range without being asked zero-filled, so a new chunk costs no
+// pass over its memory. Fresh elements are never written until handed out.
+// Invariant: used count + free count = elements in all chunks. The pool's own
+// free count is its linked elements plus its fresh range; elements it lent to
+// the threads' caches (memory_manager.cpp) are in its own used count, and
+// UsedCount/FreeCount move those still waiting in a cache over to free. Each
+// pool's lists, range and counts change only under its own "BucketMutex".
 // May call: the memory manager (chunks come from its heap path, table entries
 // go into its chunk table), engine/platform/mutex.
 #pragma once
@@ -18,6 +27,17 @@
 #include <cstddef>
 #include <cstdint>
 
+// A run of free elements moved at once between a pool and a thread's
+// cache (memory_manager.cpp): a linked chain, or a fresh range of elements
+// that were never handed out, never both.
+struct CBucketBatch {
+    void* head = nullptr; // linked chain, top first
+    void* tail = nullptr; // its last element
+    uintptr_t freshLow = 0;  // fresh elements lie at [freshLow, freshHigh)
+    uintptr_t freshHigh = 0;
+    int32_t count = 0;
+};
+
 class CBucketBase {
 public:
     constexpr CBucketBase() = default;
@@ -27,7 +47,8 @@ public:
     // Clears the chunk list, the free list and the counts and creates the lock.
     virtual void Init();
     // Stops the process (after setting g_BucketCorrupted) when a free element
-    // lies outside every chunk or the list holds more elements than counted.
+    // of the pool, or of the calling thread's cache of it, lies outside every
+    // chunk or a list holds more elements than counted.
     virtual void CheckFreeList() = 0;
     virtual int ElementSize() const = 0;
     // Takes the block back onto the free list; false (and no change) when a
@@ -37,7 +58,8 @@ public:
     // Initialises the pool once; safe to call from any thread.
     void EnsureReady();
     bool IsReady() const { return m_ready.load(std::memory_order_acquire); }
-    // Counts read under the pool lock (0 before the pool is ready).
+    // Counts read under the pool lock (0 before the pool is ready). Elements
+    // waiting in the threads' caches of a general pool count as free.
     int32_t UsedCount();
     int32_t FreeCount();
 
@@ -47,10 +69,14 @@ protected:
     void CheckFreeListOf(size_t elementSize, size_t chunkBytes);
     bool FreeInto(void* block, size_t elementSize, size_t chunkBytes, bool general);
     void* PopElementOf(size_t elementSize, size_t chunkBytes, bool general, bool zeroFill);
+    int32_t TakeBatchOf(size_t elementSize, size_t chunkBytes, int32_t wanted, CBucketBatch* batch);
+    void ReturnChainOf(size_t elementSize, void* head, void* tail, int32_t count);
+    void ReturnFreshOf(size_t elementSize, uintptr_t low, uintptr_t high);
 
 private:
     void PushFree(void* element, size_t elementSize);
     bool MakeChunk(size_t elementSize, size_t chunkBytes, bool general);
+    int32_t FreshCount(size_t elementSize) const;
 
     void* m_chunks = nullptr;
     void* m_freeList = nullptr;
@@ -58,6 +84,9 @@ private:
     int32_t m_freeCount = 0;
     Mutex m_mutex;
     std::atomic<bool> m_ready{false};
+    // The fresh range of the newest chunk, handed out from the top down.
+    uintptr_t m_freshLow = 0;
+    uintptr_t m_freshHigh = 0;
 };
 
 template <size_t ElemSize, size_t ChunkBytes, bool General>
@@ -87,9 +116,33 @@ public:
         return PopElementOf(ElemSize, ChunkBytes, General, zeroFill);
     }
 
-    // Pops an element, making a chunk first when the free list is empty; null
+    // Pops an element, making a chunk first when the pool has none free; null
     // when no chunk could be obtained. The pool must be ready.
     void* Pop(bool zeroFill) { return PopElementOf(ElemSize, ChunkBytes, General, zeroFill); }
+
+    // Moves up to `wanted` free elements into a batch for a thread's cache:
+    // linked ones first, else fresh ones (making a chunk when there are
+    // none). Answers the count, 0 when no chunk could be obtained.
+    int32_t TakeBatch(int32_t wanted, CBucketBatch* batch)
+        requires(General)
+    {
+        return TakeBatchOf(ElemSize, ChunkBytes, wanted, batch);
+    }
+    // Puts a chain of elements (linked, poisoned) back on top of the free list.
+    void ReturnChain(void* head, void* tail, int32_t count)
+        requires(General)
+    {
+        ReturnChainOf(ElemSize, head, tail, count);
+    }
+    // Gives back fresh elements that a thread's cache will not hand out: they
+    // rejoin the pool's fresh range when they were taken from its top and
+    // nothing was taken since, else get their fresh fill and go on the free
+    // list.
+    void ReturnFresh(uintptr_t low, uintptr_t high)
+        requires(General)
+    {
+        ReturnFreshOf(ElemSize, low, high);
+    }
 };
 
 using CBucket8 = CBucket<8, 131072, true>;
@@ -119,6 +172,17 @@ extern CValueCellBucket& g_ValueCellBucket;
 // The eight general pools, smallest element first.
 constexpr int kGeneralBucketCount = 8;
 CBucketBase* Bucket_General(int index);
+// The index of a general pool, -1 for any other.
+int Bucket_GeneralIndex(const CBucketBase* pool);
+
+// The byte a fresh element reads as, apart from its link word, when it was
+// not asked to be zero-filled.
+constexpr unsigned char kBucketFreshFill = 0x78;
+// Gives an element leaving a fresh range [rangeLow, ...) the bytes it would
+// have had if its whole chunk had been filled and linked when it was made:
+// the fill byte, and in its first word the element below it (null for the
+// lowest). The element must not be poisoned.
+void Bucket_FillFresh(void* element, size_t elementSize, uintptr_t rangeLow);
 
 // Set to 1 by CheckFreeList just before it stops the process.
 extern std::atomic<int> g_BucketCorrupted;
@@ -128,3 +192,9 @@ extern std::atomic<int> g_BucketCorrupted;
 // chunk table. Mem_AddChunk answers false when the table cannot grow.
 Mutex& Mem_ManagerMutex();
 bool Mem_AddChunk(void* chunkStart, size_t chunkBlockBytes);
+// The elements of a general pool waiting in all threads' caches; 0 for other
+// pools.
+int32_t Mem_ThreadCachedCount(int generalIndex);
+// The calling thread's cached chain of a general pool (null and 0 when it
+// holds none), for the free-list check.
+void* Mem_ThreadCachedChain(int generalIndex, int32_t* count);

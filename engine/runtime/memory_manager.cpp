@@ -1,11 +1,13 @@
 #include "engine/runtime/memory_manager.h"
 
-#include "engine/platform/mutex.h"
 #include "engine/platform/console.h"
+#include "engine/platform/kavo_assert.h"
+#include "engine/platform/mutex.h"
 #include "engine/runtime/bucket.h"
 #include "engine/runtime/runtime_error.h"
 
 #include <malloc.h>
+#include <sanitizer/asan_interface.h>
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer run-time's own count of the bytes its allocator has handed out.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -13,6 +15,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +36,9 @@ constexpr uint32_t kAlignedFlag = 0x80000000;
 constexpr size_t kMaxAlignment = size_t{1} << 30;
 
 constexpr int kStripeCount = 32;
+// From this size on a growing reallocation asks the C heap for cleared memory
+// instead of clearing the new part itself (see Mem_Realloc).
+constexpr size_t kReallocClearedBytes = 64 * 1024;
 constexpr size_t kChunkTableInitialCapacity = 16;
 constexpr size_t kFailureTextBytes = 1024;
 
@@ -43,21 +49,146 @@ union Immortal {
     T value;
 };
 
-std::atomic<bool> g_PoolsEnabled{false};
-std::atomic<bool> g_PoolsInitialised{false};
+// Pools off (every request takes the heap path), enabled (the next pooled
+// request makes the pools ready), ready. Only ever moves forward.
+constexpr int kPoolsOff = 0;
+constexpr int kPoolsEnabled = 1;
+constexpr int kPoolsReady = 2;
+std::atomic<int> g_PoolState{kPoolsOff};
 
-// Guarded by the manager mutex.
-int64_t g_HeapBytes = 0;
-int64_t g_PeakBytes = 0;
+// Size class i is served by Bucket_General(i).
+constexpr size_t kClassElementBytes[kGeneralBucketCount] = {8, 16, 32, 64, 128, 256, 512, 16384};
+constexpr size_t kClassChunkBlockBytes[kGeneralBucketCount] = {
+    CBucket8::kChunkBlockBytes,   CBucket16::kChunkBlockBytes,  CBucket32::kChunkBlockBytes,
+    CBucket64::kChunkBlockBytes,  CBucket128::kChunkBlockBytes, CBucket256::kChunkBlockBytes,
+    CBucket512::kChunkBlockBytes, CBucket16384::kChunkBlockBytes};
+constexpr size_t kLargestClassedSmall = 512;
+constexpr size_t kHotLargeSize = 16384;
+
+inline bool IsPooledSize(size_t size) { return size - 1 < kLargestClassedSmall || size == kHotLargeSize; }
+
+// 1..8 → 0, 9..16 → 1, ... 257..512 → 6; 16384 → 7.
+inline int ClassOf(size_t size)
+{
+    return size == kHotLargeSize ? kGeneralBucketCount - 1 : static_cast<int>(std::bit_width((size - 1) | 7)) - 3;
+}
+
+template <typename Fn>
+decltype(auto) WithGeneralPool(int index, Fn&& fn)
+{
+    switch (index) {
+    case 0: return fn(g_Bucket8);
+    case 1: return fn(g_Bucket16);
+    case 2: return fn(g_Bucket32);
+    case 3: return fn(g_Bucket64);
+    case 4: return fn(g_Bucket128);
+    case 5: return fn(g_Bucket256);
+    case 6: return fn(g_Bucket512);
+    default: return fn(g_Bucket16384);
+    }
+}
+
+// Heap-path statistics. Kept as atomics so that a heap block costs no lock:
+// the peak is raised after every addition, so it is still the largest value
+// the byte count ever had.
+std::atomic<int64_t> g_HeapBytes{0};
+std::atomic<int64_t> g_PeakBytes{0};
+
+void HeapBytes_Add(int64_t bytes)
+{
+    const int64_t now = g_HeapBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    int64_t peak = g_PeakBytes.load(std::memory_order_relaxed);
+    while (now > peak && !g_PeakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
+
+void HeapBytes_Remove(int64_t bytes) { g_HeapBytes.fetch_sub(bytes, std::memory_order_relaxed); }
 
 struct ChunkEntry {
     uintptr_t first;
     uintptr_t last;
 };
-// Sorted by first byte; guarded by the manager mutex.
+// Sorted by first byte; guarded by the manager mutex. The record of every
+// general chunk; lookups go through the page map below.
 ChunkEntry* g_ChunkTable = nullptr;
 size_t g_ChunkCount = 0;
 size_t g_ChunkCapacity = 0;
+
+// Page map: the lock-free way from an address to its general pool. The
+// address space is cut into 64 KB pages; a chunk is longer than a page, so
+// at most two chunks meet a page: one covering its first byte (slot low) and
+// one starting inside it (slot high). A slot holds the chunk's first byte
+// (16-byte aligned, as every heap block) with the size class + 1 in its low
+// four bits. Leaves are made on demand and, like chunks, never given back;
+// slots are written under the manager mutex and read without it.
+constexpr unsigned kPageShift = 16;
+constexpr unsigned kLeafBits = 16;
+constexpr unsigned kRootBits = 16;
+constexpr uintptr_t kPageMapEnd = uintptr_t{1} << (kPageShift + kLeafBits + kRootBits);
+constexpr uintptr_t kSlotTagMask = 15;
+
+struct PageSlot {
+    uintptr_t low;
+    uintptr_t high;
+};
+struct PageLeaf {
+    PageSlot slots[size_t{1} << kLeafBits];
+};
+constinit std::atomic<PageLeaf*> g_PageRoot[size_t{1} << kRootBits];
+
+inline size_t PageRootIndex(uintptr_t address) { return address >> (kPageShift + kLeafBits); }
+inline size_t PageLeafIndex(uintptr_t address) { return (address >> kPageShift) & ((size_t{1} << kLeafBits) - 1); }
+
+// The size class of the general chunk holding the address, or -1. As with a
+// search of the chunk table, a chunk's own first byte is not inside it.
+inline int PageMap_Find(const void* block)
+{
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    if (address >= kPageMapEnd)
+        return -1;
+    const PageLeaf* leaf = g_PageRoot[PageRootIndex(address)].load(std::memory_order_acquire);
+    if (leaf == nullptr)
+        return -1;
+    const PageSlot& slot = leaf->slots[PageLeafIndex(address)];
+    const uintptr_t high = __atomic_load_n(&slot.high, __ATOMIC_RELAXED);
+    if (high != 0 && address >= (high & ~kSlotTagMask))
+        return address != (high & ~kSlotTagMask) ? static_cast<int>(high & kSlotTagMask) - 1 : -1;
+    const uintptr_t low = __atomic_load_n(&slot.low, __ATOMIC_RELAXED);
+    if (low == 0)
+        return -1;
+    const int index = static_cast<int>(low & kSlotTagMask) - 1;
+    // Unsigned wrap-around leaves the first byte itself outside.
+    return address - (low & ~kSlotTagMask) - 1 < kClassChunkBlockBytes[index] - 1 ? index : -1;
+}
+
+// Makes the leaves a chunk will need; false when one cannot be had. Under the
+// manager mutex.
+bool PageMap_Reserve(uintptr_t first, uintptr_t last)
+{
+    if (last >= kPageMapEnd)
+        return false;
+    for (size_t root = PageRootIndex(first); root <= PageRootIndex(last); ++root) {
+        if (g_PageRoot[root].load(std::memory_order_relaxed) != nullptr)
+            continue;
+        // From the C heap: the map is the manager's own bookkeeping. Its
+        // zero pages cost nothing until a chunk lands in them.
+        auto* leaf = static_cast<PageLeaf*>(std::calloc(1, sizeof(PageLeaf)));
+        if (leaf == nullptr)
+            return false;
+        g_PageRoot[root].store(leaf, std::memory_order_release);
+    }
+    return true;
+}
+
+void PageMap_Insert(uintptr_t first, uintptr_t last, int index)
+{
+    const uintptr_t tagged = first | static_cast<uintptr_t>(index + 1);
+    for (uintptr_t page = first >> kPageShift; page <= last >> kPageShift; ++page) {
+        const uintptr_t pageStart = page << kPageShift;
+        PageSlot& slot = g_PageRoot[PageRootIndex(pageStart)].load(std::memory_order_relaxed)->slots[PageLeafIndex(pageStart)];
+        __atomic_store_n(first > pageStart ? &slot.high : &slot.low, tagged, __ATOMIC_RELEASE);
+    }
+}
 
 constinit Immortal<Mutex> g_StripeLocks[kStripeCount];
 std::atomic<bool> g_StripeLocksCreated{false};
@@ -121,10 +252,210 @@ Mutex& StripeLockFor(const void* block)
     return g_StripeLocks[((shifted ^ low) * 7u) & (kStripeCount - 1)].value;
 }
 
+// --- Per-thread caches ---------------------------------------------------------
+// Each thread keeps, per size class, a short LIFO chain of freed elements and
+// a fresh range taken from its pool, so that the common allocation and free
+// touch no lock and no shared cache line. Chains move to and from the pool in
+// batches under the pool's lock. Elements in a cache count as free in the
+// pool's counts: the owning thread publishes its counts with plain stores and
+// the counts are summed over the registered caches when read. A cache joins
+// the registry on its thread's first pooled request and gives everything back
+// when its thread ends; from then on that thread uses the pools directly.
+
+// The most linked elements a cache keeps per class (about 32 KB of small
+// blocks, four hot large ones); a full chain gives its older half back.
+constexpr int32_t kClassCacheLimit[kGeneralBucketCount] = {256, 256, 256, 256, 256, 128, 64, 4};
+
+constexpr int kCacheUnused = 0;
+constexpr int kCacheActive = 1;
+constexpr int kCacheRetired = 2;
+
+struct MemThreadBin {
+    void* head = nullptr;            // linked elements, most recently freed first
+    void* tail = nullptr;            // the last linked element (its link is null)
+    std::atomic<int32_t> linked{0};  // written by the owner only
+    int32_t limit = 0;               // 0 unless the cache is active
+    std::atomic<int32_t> fresh{0};   // fresh elements just below freshHigh
+    uintptr_t freshHigh = 0;
+};
+
+struct MemThreadCache {
+    MemThreadBin bins[kGeneralBucketCount];
+    MemThreadCache* next = nullptr;
+    MemThreadCache* previous = nullptr;
+    int state = kCacheUnused;
+};
+
+// Zero-initialised and trivially destructible, so reaching it costs no guard.
+constinit thread_local MemThreadCache t_MemThreadCache;
+
+// Guarded by the manager mutex.
+MemThreadCache* g_ThreadCaches = nullptr;
+
+// Free elements are poisoned in sanitizer builds; their links are read here.
+__attribute__((no_sanitize("address"))) void* CacheLink_Load(const void* element)
+{
+    return *static_cast<void* const*>(element);
+}
+
+__attribute__((no_sanitize("address"))) void CacheLink_Store(void* element, void* next)
+{
+    *static_cast<void**>(element) = next;
+}
+
+void ThreadCache_Retire(MemThreadCache* own)
+{
+    for (int index = 0; index < kGeneralBucketCount; ++index) {
+        MemThreadBin& bin = own->bins[index];
+        bin.limit = 0;
+        const int32_t linked = bin.linked.load(std::memory_order_relaxed);
+        const int32_t fresh = bin.fresh.load(std::memory_order_relaxed);
+        void* head = bin.head;
+        void* tail = bin.tail;
+        const uintptr_t freshHigh = bin.freshHigh;
+        bin.head = bin.tail = nullptr;
+        bin.linked.store(0, std::memory_order_relaxed);
+        bin.fresh.store(0, std::memory_order_relaxed);
+        WithGeneralPool(index, [&](auto& pool) {
+            pool.ReturnChain(head, tail, linked);
+            pool.ReturnFresh(freshHigh - static_cast<uintptr_t>(fresh) * kClassElementBytes[index], freshHigh);
+        });
+    }
+    MutexLock lock(Mem_ManagerMutex());
+    own->state = kCacheRetired;
+    if (own->previous != nullptr)
+        own->previous->next = own->next;
+    else
+        g_ThreadCaches = own->next;
+    if (own->next != nullptr)
+        own->next->previous = own->previous;
+    own->next = own->previous = nullptr;
+}
+
+// Gives the thread's cache back when the thread ends (at exit for the main
+// thread). Other thread-end code may still allocate and free after it has
+// run, or before: either way is handled, the cache being retired or not yet.
+struct MemThreadCacheReaper {
+    MemThreadCacheReaper() = default;
+    MemThreadCacheReaper(const MemThreadCacheReaper&) = delete;
+    MemThreadCacheReaper& operator=(const MemThreadCacheReaper&) = delete;
+    ~MemThreadCacheReaper() { ThreadCache_Retire(&t_MemThreadCache); }
+};
+
+// Enters the calling thread's cache in the registry; false when the thread
+// has ended its cache already and uses the pools directly.
+bool ThreadCache_Register()
+{
+    MemThreadCache& cache = t_MemThreadCache;
+    if (cache.state != kCacheUnused)
+        return cache.state == kCacheActive;
+    // Made here, on the thread's first pooled request, so that only threads
+    // that use the pools pay for a thread-end hook.
+    static thread_local MemThreadCacheReaper reaper;
+    (void)reaper;
+    MutexLock lock(Mem_ManagerMutex());
+    cache.next = g_ThreadCaches;
+    cache.previous = nullptr;
+    if (g_ThreadCaches != nullptr)
+        g_ThreadCaches->previous = &cache;
+    g_ThreadCaches = &cache;
+    for (int index = 0; index < kGeneralBucketCount; ++index)
+        cache.bins[index].limit = kClassCacheLimit[index];
+    cache.state = kCacheActive;
+    return true;
+}
+
+void* ThreadCache_TakeFresh(MemThreadBin& bin, int index, bool zeroFill)
+{
+    const size_t elementBytes = kClassElementBytes[index];
+    const int32_t fresh = bin.fresh.load(std::memory_order_relaxed) - 1;
+    bin.freshHigh -= elementBytes;
+    bin.fresh.store(fresh, std::memory_order_relaxed);
+    auto* element = reinterpret_cast<void*>(bin.freshHigh);
+    ASAN_UNPOISON_MEMORY_REGION(element, elementBytes);
+    // Chunks are made zero-filled, so a fresh element asked zero-filled is so.
+    if (!zeroFill)
+        Bucket_FillFresh(element, elementBytes, bin.freshHigh - static_cast<uintptr_t>(fresh) * elementBytes);
+    return element;
+}
+
+inline void* ThreadCache_PopLinked(MemThreadBin& bin, int index, bool zeroFill)
+{
+    void* element = bin.head;
+    bin.head = CacheLink_Load(element);
+    bin.linked.store(bin.linked.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    const size_t elementBytes = kClassElementBytes[index];
+    ASAN_UNPOISON_MEMORY_REGION(element, elementBytes);
+    if (zeroFill)
+        std::memset(element, 0, elementBytes);
+    return element;
+}
+
+inline void ThreadCache_Push(MemThreadBin& bin, int index, void* block, int32_t linked)
+{
+    CacheLink_Store(block, bin.head);
+    if (linked == 0)
+        bin.tail = block;
+    bin.head = block;
+    bin.linked.store(linked + 1, std::memory_order_relaxed);
+    ASAN_POISON_MEMORY_REGION(block, kClassElementBytes[index]);
+}
+
+__attribute__((noinline)) void* ThreadCache_AllocSlow(int index, bool zeroFill)
+{
+    MemThreadBin& bin = t_MemThreadCache.bins[index];
+    if (bin.head != nullptr)
+        return ThreadCache_PopLinked(bin, index, zeroFill);
+    if (bin.fresh.load(std::memory_order_relaxed) > 0)
+        return ThreadCache_TakeFresh(bin, index, zeroFill);
+    if (bin.limit == 0 && !ThreadCache_Register())
+        return WithGeneralPool(index, [&](auto& pool) { return pool.Pop(zeroFill); });
+    CBucketBatch batch;
+    const int32_t taken =
+        WithGeneralPool(index, [&](auto& pool) { return pool.TakeBatch(bin.limit / 2, &batch); });
+    if (taken == 0)
+        return nullptr;
+    if (batch.head != nullptr) {
+        bin.head = batch.head;
+        bin.tail = batch.tail;
+        bin.linked.store(taken, std::memory_order_relaxed);
+        return ThreadCache_PopLinked(bin, index, zeroFill);
+    }
+    bin.freshHigh = batch.freshHigh;
+    bin.fresh.store(taken, std::memory_order_relaxed);
+    return ThreadCache_TakeFresh(bin, index, zeroFill);
+}
+
+__attribute__((noinline)) void ThreadCache_FreeSlow(int index, void* block)
+{
+    MemThreadBin& bin = t_MemThreadCache.bins[index];
+    if (bin.limit == 0 && !ThreadCache_Register()) {
+        WithGeneralPool(index, [&](auto& pool) { return pool.Free(block); });
+        return;
+    }
+    int32_t linked = bin.linked.load(std::memory_order_relaxed);
+    if (linked >= bin.limit) {
+        // Keep the newer half (likely still in the cache lines) and give the
+        // older half back as one chain.
+        const int32_t keep = bin.limit / 2;
+        void* split = bin.head;
+        for (int32_t i = 1; i < keep; ++i)
+            split = CacheLink_Load(split);
+        void* older = CacheLink_Load(split);
+        void* olderTail = bin.tail;
+        CacheLink_Store(split, nullptr);
+        bin.tail = split;
+        bin.linked.store(keep, std::memory_order_relaxed);
+        WithGeneralPool(index, [&](auto& pool) { pool.ReturnChain(older, olderTail, linked - keep); });
+        linked = keep;
+    }
+    ThreadCache_Push(bin, index, block, linked);
+}
+
 void InitPools()
 {
     MutexLock lock(Mem_ManagerMutex());
-    if (g_PoolsInitialised.load(std::memory_order_relaxed))
+    if (g_PoolState.load(std::memory_order_relaxed) == kPoolsReady)
         return;
     if (g_ChunkTable == nullptr) {
         g_ChunkTable = static_cast<ChunkEntry*>(std::malloc(kChunkTableInitialCapacity * sizeof(ChunkEntry)));
@@ -135,85 +466,45 @@ void InitPools()
     }
     for (int i = 0; i < kGeneralBucketCount; ++i)
         Bucket_General(i)->EnsureReady();
-    g_PoolsInitialised.store(true, std::memory_order_release);
+    g_PoolState.store(kPoolsReady, std::memory_order_release);
 }
 
+// A pool element for a pooled size once the pools are enabled, else null.
 void* Mem_PoolAlloc(size_t size, bool zeroFill)
 {
-    if (!g_PoolsEnabled.load(std::memory_order_acquire))
+    if (!IsPooledSize(size))
         return nullptr;
-    if (!g_PoolsInitialised.load(std::memory_order_acquire)) {
+    const int state = g_PoolState.load(std::memory_order_acquire);
+    if (state == kPoolsOff)
+        return nullptr;
+    if (state != kPoolsReady) {
         InitPools();
-        if (!g_PoolsInitialised.load(std::memory_order_acquire))
+        if (g_PoolState.load(std::memory_order_acquire) != kPoolsReady)
             return nullptr;
     }
-    if (size <= 8)
-        return g_Bucket8.Pop(zeroFill);
-    if (size <= 16)
-        return g_Bucket16.Pop(zeroFill);
-    if (size <= 32)
-        return g_Bucket32.Pop(zeroFill);
-    if (size <= 64)
-        return g_Bucket64.Pop(zeroFill);
-    if (size <= 128)
-        return g_Bucket128.Pop(zeroFill);
-    if (size <= 256)
-        return g_Bucket256.Pop(zeroFill);
-    if (size <= 512)
-        return g_Bucket512.Pop(zeroFill);
-    if (size == 16384)
-        return g_Bucket16384.Pop(zeroFill);
-    return nullptr;
+    return ThreadCache_AllocSlow(ClassOf(size), zeroFill);
+}
+
+// A heap-path block behind its header. Zero-filled blocks come from calloc,
+// which skips clearing memory that is fresh from the system.
+void* Mem_HeapAlloc(size_t size, bool zeroFill)
+{
+    if (size >= SIZE_MAX - kHeaderBytes)
+        return nullptr;
+    void* raw = zeroFill ? std::calloc(1, size + kHeaderBytes) : std::malloc(size + kHeaderBytes);
+    if (raw == nullptr)
+        return nullptr;
+    auto* header = static_cast<unsigned char*>(raw);
+    WriteHeader(header, size);
+    HeapBytes_Add(static_cast<int64_t>(size));
+    return header + kHeaderBytes;
 }
 
 void* Mem_AllocRaw(size_t size, const char* /*sourceFile*/, int /*line*/, bool zeroFill)
 {
     if (void* element = Mem_PoolAlloc(size, zeroFill))
         return element;
-    if (size >= SIZE_MAX - kHeaderBytes)
-        return nullptr;
-    auto* header = static_cast<unsigned char*>(std::malloc(size + kHeaderBytes));
-    if (header == nullptr)
-        return nullptr;
-    WriteHeader(header, size);
-    {
-        MutexLock lock(Mem_ManagerMutex());
-        g_HeapBytes += static_cast<int64_t>(size);
-        g_PeakBytes = std::max(g_PeakBytes, g_HeapBytes);
-    }
-    unsigned char* block = header + kHeaderBytes;
-    if (zeroFill)
-        std::memset(block, 0, size);
-    return block;
-}
-
-// The pool whose chunk holds the address, or null. The table is read as the
-// sorted sequence first0, last0, first1, last1, ...: an address lies inside a
-// chunk exactly when the first entry not below it is a last byte.
-CBucketBase* Mem_FindPool(const void* block)
-{
-    const auto address = reinterpret_cast<uintptr_t>(block);
-    MutexLock lock(Mem_ManagerMutex());
-    if (g_ChunkTable == nullptr)
-        return nullptr;
-    auto at = [](size_t position) {
-        const ChunkEntry& entry = g_ChunkTable[position / 2];
-        return position % 2 == 0 ? entry.first : entry.last;
-    };
-    size_t low = 0;
-    size_t high = g_ChunkCount * 2;
-    while (low < high) {
-        const size_t middle = low + (high - low) / 2;
-        if (at(middle) < address)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    if (low % 2 == 0)
-        return nullptr;
-    CBucketBase* owner;
-    std::memcpy(&owner, reinterpret_cast<const unsigned char*>(g_ChunkTable[low / 2].first) + 8, sizeof owner);
-    return owner;
+    return Mem_HeapAlloc(size, zeroFill);
 }
 
 float Megabytes(int64_t bytes) { return static_cast<float>(bytes) * (1.0f / 1024.0f) * (1.0f / 1024.0f); }
@@ -232,6 +523,20 @@ void PrintTotals(int64_t used, int64_t free, int64_t peak)
     if (peak != 0)
         console->Output("Peak memory used = %lld (0x%08llx) bytes %.2fMB\n", static_cast<long long>(peak),
                         static_cast<unsigned long long>(peak), static_cast<double>(Megabytes(peak)));
+}
+
+// Frees a block that no pool holds: a heap block (directly or behind an
+// aligned marker), or one the C heap handed out directly.
+void Mem_FreeUnpooled(void* block)
+{
+    MutexLock stripe(StripeLockFor(block));
+    const HeaderInfo info = FindHeader(block);
+    if (info.header == nullptr) {
+        std::free(block);
+        return;
+    }
+    HeapBytes_Remove(static_cast<int64_t>(info.size));
+    std::free(info.header);
 }
 
 } // namespace
@@ -261,6 +566,24 @@ namespace {
     std::abort();
 }
 
+__attribute__((noinline)) void* Mem_HeapFallback(size_t size, bool zeroFill)
+{
+    void* block = Mem_HeapAlloc(size, zeroFill);
+    if (block == nullptr)
+        Mem_ReportAllocationFailure(size);
+    return block;
+}
+
+__attribute__((noinline)) void* Mem_AllocSlow(size_t size, const char* sourceFile, int line, bool zeroFill)
+{
+    if (size == 0)
+        return nullptr;
+    void* block = Mem_AllocRaw(size, sourceFile, line, zeroFill);
+    if (block == nullptr)
+        Mem_ReportAllocationFailure(size);
+    return block;
+}
+
 } // namespace
 
 Mutex& Mem_ManagerMutex()
@@ -278,8 +601,15 @@ Mutex& Mem_ManagerMutex()
 bool Mem_AddChunk(void* chunkStart, size_t chunkBlockBytes)
 {
     const auto first = reinterpret_cast<uintptr_t>(chunkStart);
+    const uintptr_t last = first + chunkBlockBytes - 1;
+    CBucketBase* owner;
+    std::memcpy(&owner, static_cast<const unsigned char*>(chunkStart) + 8, sizeof owner);
+    const int index = Bucket_GeneralIndex(owner);
+    KAVO_ASSERT(index >= 0 && kClassChunkBlockBytes[index] == chunkBlockBytes);
+    if (index < 0 || (first & kSlotTagMask) != 0)
+        return false;
     MutexLock lock(Mem_ManagerMutex());
-    if (g_ChunkTable == nullptr)
+    if (g_ChunkTable == nullptr || !PageMap_Reserve(first, last))
         return false;
     if (g_ChunkCount + 1 >= g_ChunkCapacity) {
         const size_t capacity = g_ChunkCapacity * 3 / 2;
@@ -293,39 +623,88 @@ bool Mem_AddChunk(void* chunkStart, size_t chunkBlockBytes)
     ChunkEntry* at = std::upper_bound(g_ChunkTable, end, first,
                                       [](uintptr_t value, const ChunkEntry& entry) { return value < entry.first; });
     std::memmove(at + 1, at, static_cast<size_t>(end - at) * sizeof(ChunkEntry));
-    *at = ChunkEntry{first, first + chunkBlockBytes - 1};
+    *at = ChunkEntry{first, last};
     ++g_ChunkCount;
+    PageMap_Insert(first, last, index);
+    return true;
+}
+
+int32_t Mem_ThreadCachedCount(int generalIndex)
+{
+    if (generalIndex < 0 || generalIndex >= kGeneralBucketCount)
+        return 0;
+    MutexLock lock(Mem_ManagerMutex());
+    int32_t cached = 0;
+    for (const MemThreadCache* cache = g_ThreadCaches; cache != nullptr; cache = cache->next) {
+        const MemThreadBin& bin = cache->bins[generalIndex];
+        cached += bin.linked.load(std::memory_order_relaxed) + bin.fresh.load(std::memory_order_relaxed);
+    }
+    return cached;
+}
+
+void* Mem_ThreadCachedChain(int generalIndex, int32_t* count)
+{
+    if (generalIndex < 0 || generalIndex >= kGeneralBucketCount) {
+        *count = 0;
+        return nullptr;
+    }
+    const MemThreadBin& bin = t_MemThreadCache.bins[generalIndex];
+    *count = bin.linked.load(std::memory_order_relaxed);
+    return bin.head;
+}
+
+bool Mem_CheckChunkIndex()
+{
+    MutexLock lock(Mem_ManagerMutex());
+    for (size_t i = 0; i < g_ChunkCount; ++i) {
+        const ChunkEntry& entry = g_ChunkTable[i];
+        if (i > 0 && g_ChunkTable[i - 1].last >= entry.first)
+            return false;
+        CBucketBase* owner;
+        std::memcpy(&owner, reinterpret_cast<const unsigned char*>(entry.first) + 8, sizeof owner);
+        const int index = Bucket_GeneralIndex(owner);
+        if (index < 0 || entry.last - entry.first + 1 != kClassChunkBlockBytes[index])
+            return false;
+        const auto* first = reinterpret_cast<const unsigned char*>(entry.first);
+        const auto* last = reinterpret_cast<const unsigned char*>(entry.last);
+        if (PageMap_Find(first) != -1 || PageMap_Find(first + 1) != index || PageMap_Find(last) != index ||
+            PageMap_Find(last + 1) == index || PageMap_Find(first - 1) == index)
+            return false;
+    }
     return true;
 }
 
 void* Mem_Alloc(size_t size, const char* sourceFile, int line, bool zeroFill)
 {
-    if (size == 0)
-        return nullptr;
-    void* block = Mem_AllocRaw(size, sourceFile, line, zeroFill);
-    if (block == nullptr)
-        Mem_ReportAllocationFailure(size);
-    return block;
+    // The common request: a pooled size, served from this thread's cache.
+    if (IsPooledSize(size) && g_PoolState.load(std::memory_order_acquire) == kPoolsReady) [[likely]] {
+        const int index = ClassOf(size);
+        MemThreadBin& bin = t_MemThreadCache.bins[index];
+        if (bin.head != nullptr) [[likely]]
+            return ThreadCache_PopLinked(bin, index, zeroFill);
+        if (void* element = ThreadCache_AllocSlow(index, zeroFill)) [[likely]]
+            return element;
+        // The pool could not grow; the heap path may still have room.
+        return Mem_HeapFallback(size, zeroFill);
+    }
+    return Mem_AllocSlow(size, sourceFile, line, zeroFill);
 }
 
 void Mem_Free(void* block)
 {
     if (block == nullptr)
         return;
-    MutexLock stripe(StripeLockFor(block));
-    CBucketBase* pool = Mem_FindPool(block);
-    if (pool != nullptr && pool->Free(block))
+    const int index = PageMap_Find(block);
+    if (index >= 0) [[likely]] {
+        MemThreadBin& bin = t_MemThreadCache.bins[index];
+        const int32_t linked = bin.linked.load(std::memory_order_relaxed);
+        if (linked < bin.limit) [[likely]]
+            ThreadCache_Push(bin, index, block, linked);
+        else
+            ThreadCache_FreeSlow(index, block);
         return;
-    void* underlying = block;
-    {
-        MutexLock lock(Mem_ManagerMutex());
-        const HeaderInfo info = FindHeader(block);
-        if (info.header != nullptr) {
-            g_HeapBytes -= static_cast<int64_t>(info.size);
-            underlying = info.header;
-        }
     }
-    std::free(underlying);
+    Mem_FreeUnpooled(block);
 }
 
 void* Mem_Realloc(void* block, size_t newSize, const char* sourceFile, int line)
@@ -333,11 +712,11 @@ void* Mem_Realloc(void* block, size_t newSize, const char* sourceFile, int line)
     if (block == nullptr)
         return Mem_Alloc(newSize, sourceFile, line, true);
     MutexLock stripe(StripeLockFor(block));
+    const int index = PageMap_Find(block);
     size_t oldSize;
-    if (CBucketBase* pool = Mem_FindPool(block)) {
-        oldSize = static_cast<size_t>(pool->ElementSize());
+    if (index >= 0) {
+        oldSize = kClassElementBytes[index];
     } else {
-        MutexLock lock(Mem_ManagerMutex());
         const HeaderInfo info = FindHeader(block);
         if (info.header == nullptr)
             StopOnUnknownRealloc();
@@ -349,9 +728,22 @@ void* Mem_Realloc(void* block, size_t newSize, const char* sourceFile, int line)
         Mem_Free(block);
         return nullptr;
     }
-    void* fresh = Mem_Alloc(newSize, sourceFile, line, true);
+    // The new block is always a different one, made before the old one goes.
+    // It reads as zero-filled beyond the copied bytes (a pool element over its
+    // whole size, a heap block over the size asked). A large block that grows
+    // is asked zero-filled: the C heap hands out memory fresh from the system
+    // without clearing it again. Any other is cleared here after the copy,
+    // once.
+    const bool clearFirst = newSize > oldSize && newSize >= kReallocClearedBytes;
+    auto* fresh = static_cast<unsigned char*>(Mem_Alloc(newSize, sourceFile, line, clearFirst));
     if (fresh != nullptr) {
-        std::memcpy(fresh, block, std::min(oldSize, newSize));
+        const size_t kept = std::min(oldSize, newSize);
+        std::memcpy(fresh, block, kept);
+        if (!clearFirst) {
+            const int freshIndex = PageMap_Find(fresh);
+            const size_t zeroEnd = freshIndex >= 0 ? kClassElementBytes[freshIndex] : newSize;
+            std::memset(fresh + kept, 0, zeroEnd - kept);
+        }
         Mem_Free(block);
     }
     return fresh;
@@ -390,7 +782,8 @@ bool Mem_IsHeapBlock(const void* block)
 void Mem_EnablePools()
 {
     Mem_ManagerMutex();
-    g_PoolsEnabled.store(true, std::memory_order_release);
+    int expected = kPoolsOff;
+    g_PoolState.compare_exchange_strong(expected, kPoolsEnabled, std::memory_order_acq_rel);
 }
 
 int64_t Mem_BucketPoolBytes()
@@ -408,11 +801,7 @@ Mem_CellCacheCounter Mem_SetCellCacheCounter(Mem_CellCacheCounter counter) { ret
 
 void Mem_GetTotals(int64_t* used, int64_t* free, int64_t* peak)
 {
-    int64_t peakBytes;
-    {
-        MutexLock lock(Mem_ManagerMutex());
-        peakBytes = g_PeakBytes;
-    }
+    const int64_t peakBytes = g_PeakBytes.load(std::memory_order_relaxed);
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's allocator replaces the C heap and keeps its own count.
     const auto heapUsed = static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
@@ -438,11 +827,7 @@ void Mem_GetTotals(int64_t* used, int64_t* free, int64_t* peak)
         *peak = peakBytes;
 }
 
-int64_t Mem_HeapBytes()
-{
-    MutexLock lock(Mem_ManagerMutex());
-    return g_HeapBytes;
-}
+int64_t Mem_HeapBytes() { return g_HeapBytes.load(std::memory_order_relaxed); }
 
 void Mem_ReportStats(Mem_StatsCallback callback, void* userData, bool quiet)
 {

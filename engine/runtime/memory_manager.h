@@ -3,9 +3,13 @@
 // of bucket.h once the host has enabled them; everything else comes from the C
 // heap behind a 32-byte tagged header that carries the requested size.
 // Invariant: a block handed out is either a pool element (found again by
-// address through the sorted chunk table, no header) or sits 32 bytes past a
-// header tagged 0xDEADC0DE/0xBAADB00B, possibly behind an aligned marker; the
-// heap-byte counter is the sum of the sizes in the live headers.
+// address, without a lock, through a page map kept beside the sorted chunk
+// table; no header) or sits 32 bytes past a header tagged
+// 0xDEADC0DE/0xBAADB00B, possibly behind an aligned marker; the heap-byte
+// counter is the sum of the sizes in the live headers.
+// Each thread caches a few free elements per pool, so the common request and
+// free take no lock; cached elements count as free in the pools' counts, and
+// a thread's cache goes back to its pools when the thread ends.
 // Lock order: a block's stripe lock, then a pool's lock, then the manager's.
 // May call: the pools (bucket.h), engine/platform/mutex, the consoles and the
 // run-time error report, the C library.
@@ -63,6 +67,10 @@ int64_t Mem_BucketPoolBytes();
 void Mem_GetTotals(int64_t* used, int64_t* free, int64_t* peak);
 // Heap-path bytes currently live (the sum of their requested sizes).
 int64_t Mem_HeapBytes();
+// Checks the chunk table against the address lookup: sorted, disjoint, each
+// chunk of its pool's size, and every byte after a chunk's first one found
+// in that chunk's pool. True when all holds.
+bool Mem_CheckChunkIndex();
 
 using Mem_StatsCallback = void (*)(void* userData, const char* name, int64_t value);
 // Calls back with "totalUsed", "free" and "peakUsage" (each only when

@@ -5,6 +5,8 @@
 #include "engine/runtime/runtime_error.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <pthread.h>
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
@@ -199,25 +201,97 @@ TEST_F(MemoryManagerTest, ZeroBytesGiveNullAndNoReport)
     EXPECT_EQ(console.text, "");
 }
 
+struct PoolCase {
+    CBucketBase* pool;
+    size_t request;          // a size the pool serves
+    int32_t elementsPerChunk;
+    size_t chunkBlockBytes;
+};
+
+const PoolCase kGeneralPools[] = {
+    {&g_Bucket8, 8, CBucket8::kElementsPerChunk, CBucket8::kChunkBlockBytes},
+    {&g_Bucket16, 12, CBucket16::kElementsPerChunk, CBucket16::kChunkBlockBytes},
+    {&g_Bucket32, 32, CBucket32::kElementsPerChunk, CBucket32::kChunkBlockBytes},
+    {&g_Bucket64, 40, CBucket64::kElementsPerChunk, CBucket64::kChunkBlockBytes},
+    {&g_Bucket128, 128, CBucket128::kElementsPerChunk, CBucket128::kChunkBlockBytes},
+    {&g_Bucket256, 136, CBucket256::kElementsPerChunk, CBucket256::kChunkBlockBytes},
+    {&g_Bucket512, 300, CBucket512::kElementsPerChunk, CBucket512::kChunkBlockBytes},
+    {&g_Bucket16384, 16384, CBucket16384::kElementsPerChunk, CBucket16384::kChunkBlockBytes},
+};
+
+// Allocates from the pool until a request makes a new chunk (its heap bytes
+// grow by one chunk block) and answers that request's element; the blocks
+// taken before it go to `drained`. Elements cached by other threads cannot
+// be reached from here, so the pool's free count is only a bound.
+unsigned char* AllocUntilNewChunk(const PoolCase& c, std::vector<void*>& drained)
+{
+    for (int32_t bound = c.pool->FreeCount() + 1; bound > 0; --bound) {
+        const int64_t heapBefore = Mem_HeapBytes();
+        auto* block = static_cast<unsigned char*>(KAVO_ALLOC(c.request, false));
+        if (Mem_HeapBytes() - heapBefore == static_cast<int64_t>(c.chunkBlockBytes))
+            return block;
+        drained.push_back(block);
+    }
+    return nullptr;
+}
+
 TEST_F(MemoryManagerTest, FreshChunkHandsOutItsHighestElementFilledWith0x78)
 {
-    // Drain the pool so that the next request makes a new chunk.
-    std::vector<void*> drained;
-    for (int32_t left = g_Bucket16384.FreeCount(); left > 0; --left)
-        drained.push_back(KAVO_ALLOC(16384, false));
-    ASSERT_EQ(g_Bucket16384.FreeCount(), 0);
+    for (const PoolCase& c : kGeneralPools) {
+        const auto elementSize = static_cast<size_t>(c.pool->ElementSize());
+        SCOPED_TRACE("element size " + std::to_string(elementSize));
+        const int32_t elementsBefore = c.pool->UsedCount() + c.pool->FreeCount();
+        std::vector<void*> drained;
+        unsigned char* first = AllocUntilNewChunk(c, drained);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(c.pool->UsedCount() + c.pool->FreeCount(), elementsBefore + c.elementsPerChunk);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % elementSize, 0u);
+        EXPECT_TRUE(AllBytesAre(first, 8, elementSize, 0x78));
+        // The next one lies just below and, asked zero-filled, is zero over
+        // the whole element although no element was cleared one by one.
+        auto* second = static_cast<unsigned char*>(KAVO_ALLOC(c.request, true));
+        EXPECT_EQ(second, first - elementSize);
+        EXPECT_TRUE(AllBytesAre(second, 0, elementSize, 0));
+        auto* third = static_cast<unsigned char*>(KAVO_ALLOC(c.request, false));
+        EXPECT_EQ(third, second - elementSize);
+        EXPECT_TRUE(AllBytesAre(third, 8, elementSize, 0x78));
 
-    auto* first = static_cast<unsigned char*>(KAVO_ALLOC(16384, false));
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(g_Bucket16384.FreeCount(), static_cast<int32_t>(CBucket16384::kElementsPerChunk) - 1);
-    EXPECT_TRUE(AllBytesAre(first, 8, 16384, 0x78));
-    auto* second = static_cast<unsigned char*>(KAVO_ALLOC(16384, false));
-    EXPECT_EQ(second, first - 16384);
+        Mem_Free(third);
+        Mem_Free(second);
+        Mem_Free(first);
+        for (void* block : drained)
+            Mem_Free(block);
+        c.pool->CheckFreeList();
+    }
+    EXPECT_TRUE(Mem_CheckChunkIndex());
+}
 
-    Mem_Free(second);
-    Mem_Free(first);
-    for (void* block : drained)
-        Mem_Free(block);
+// Runs in a fresh process whose C heap is made to hand the first chunk
+// memory that a freed block left dirty: a fresh element asked zero-filled
+// must still read as zero.
+TEST(MemoryManagerStartupTest, FreshElementsAreZeroEvenOnReusedHeapMemory)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizer's allocator does not reuse freed memory at once";
+    EXPECT_EXIT(
+        {
+            // Keep large blocks in the arena and freed memory in it.
+            mallopt(M_MMAP_THRESHOLD, 64 << 20);
+            mallopt(M_TRIM_THRESHOLD, 1 << 30);
+            // Twice a chunk, so that the chunk lies inside it whatever the
+            // manager's own first requests take from its start.
+            const size_t dirtyBytes = 2 * CBucket512::kChunkBlockBytes;
+            auto* volatile dirty = static_cast<unsigned char*>(std::malloc(dirtyBytes));
+            std::memset(dirty, 0xAB, dirtyBytes);
+            std::free(dirty);
+            Mem_EnablePools();
+            auto* zeroed = static_cast<unsigned char*>(KAVO_ALLOC(300, true));
+            auto* filled = static_cast<unsigned char*>(KAVO_ALLOC(300, false));
+            const bool ok = AllBytesAre(zeroed, 0, 512, 0) && AllBytesAre(filled, 8, 512, 0x78);
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MemoryManagerTest, ZeroFillClearsReusedMemory)
@@ -314,18 +388,27 @@ TEST_F(MemoryManagerTest, ReallocCopiesTheOldBytesAndZeroFillsTheRest)
     struct Case {
         size_t from;
         size_t to;
-        size_t kept; // bytes that must survive
+        size_t kept;     // bytes that must survive
+        size_t zeroedTo; // the bytes from kept up to here read as zero
     };
     const Case cases[] = {
-        {10, 12, 10},      // pool element to a new element of the same pool
-        {100, 300, 100},   // pool to pool
-        {1000, 3000, 1000}, // heap to heap, growing
-        {3000, 1000, 1000}, // heap to heap, shrinking
-        {600, 16384, 600},  // heap to pool
-        {16384, 700, 700},  // pool to heap
+        {10, 12, 10, 16},              // pool element to a new element of the same pool: all of it
+        {100, 300, 100, 512},          // pool to pool
+        {1000, 3000, 1000, 3000},      // heap to heap, growing
+        {3000, 1000, 1000, 1000},      // heap to heap, shrinking
+        {600, 16384, 600, 16384},      // heap to pool
+        {16384, 700, 700, 700},        // pool to heap
+        {70000, 300000, 70000, 300000}, // large heap blocks, growing
+        {300000, 90000, 90000, 90000},  // large heap blocks, shrinking
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        // Leave dirty memory where the new block is likely to land: pools and
+        // the C heap both hand back what was freed last.
+        void* dirty = KAVO_ALLOC(c.to, false);
+        ASSERT_NE(dirty, nullptr);
+        std::memset(dirty, 0xAB, c.to);
+        Mem_Free(dirty);
         auto* block = static_cast<unsigned char*>(KAVO_ALLOC(c.from, true));
         for (size_t i = 0; i < c.from; ++i)
             block[i] = static_cast<unsigned char>(i * 7 + 1);
@@ -337,9 +420,7 @@ TEST_F(MemoryManagerTest, ReallocCopiesTheOldBytesAndZeroFillsTheRest)
         for (size_t i = 0; i < c.kept; ++i)
             same = same && moved[i] == static_cast<unsigned char>(i * 7 + 1);
         EXPECT_TRUE(same);
-        if (c.to > c.from && Mem_IsHeapBlock(moved)) {
-            EXPECT_TRUE(AllBytesAre(moved, c.from, c.to, 0));
-        }
+        EXPECT_TRUE(AllBytesAre(moved, c.kept, c.zeroedTo, 0));
         const int64_t heapDelta = (Mem_IsHeapBlock(moved) ? static_cast<int64_t>(c.to) : 0) -
                                   (c.from > 512 && c.from != 16384 ? static_cast<int64_t>(c.from) : 0);
         EXPECT_EQ(BlockHeapBytes(), heapBefore + heapDelta);
@@ -667,6 +748,10 @@ TEST_F(MemoryManagerTest, ThreadsAllocateReallocAndFreeEachOthersBlocks)
     const size_t sizes[] = {1, 8, 12, 16, 30, 64, 100, 200, 400, 512, 513, 1000, 4000, 16383, 16384, 20000};
 
     const int64_t heapBefore = BlockHeapBytes();
+    std::array<int32_t, kGeneralBucketCount> usedBefore{};
+    std::array<int32_t, kGeneralBucketCount> usedAfter{};
+    for (int i = 0; i < kGeneralBucketCount; ++i)
+        usedBefore[static_cast<size_t>(i)] = Bucket_General(i)->UsedCount();
     std::mutex exchangeLock;
     std::vector<std::pair<unsigned char*, size_t>> exchange;
     std::atomic<int> corrupted{0};
@@ -732,11 +817,13 @@ TEST_F(MemoryManagerTest, ThreadsAllocateReallocAndFreeEachOthersBlocks)
         }
     };
 
-    std::vector<std::thread> threads;
-    for (int id = 0; id < kThreads; ++id)
-        threads.emplace_back(worker, id);
-    for (auto& thread : threads)
-        thread.join();
+    {
+        std::vector<std::thread> threads;
+        for (int id = 0; id < kThreads; ++id)
+            threads.emplace_back(worker, id);
+        for (auto& thread : threads)
+            thread.join();
+    }
     for (auto& [block, size] : exchange)
         Mem_Free(block);
     exchange.clear();
@@ -744,8 +831,74 @@ TEST_F(MemoryManagerTest, ThreadsAllocateReallocAndFreeEachOthersBlocks)
 
     EXPECT_EQ(corrupted.load(), 0);
     EXPECT_EQ(BlockHeapBytes(), heapBefore);
+    // The workers have ended: whatever their caches held is free again.
+    for (int i = 0; i < kGeneralBucketCount; ++i)
+        usedAfter[static_cast<size_t>(i)] = Bucket_General(i)->UsedCount();
+    EXPECT_EQ(usedAfter, usedBefore);
     for (int i = 0; i < kGeneralBucketCount; ++i)
         Bucket_General(i)->CheckFreeList();
+    EXPECT_TRUE(Mem_CheckChunkIndex());
+}
+
+// A thread's last code (here a thread-key destructor, which runs after the
+// thread's C++ thread-end code) still allocates and frees once its cache has
+// been given back: those requests go to the pools directly.
+pthread_key_t g_LastWordsKey;
+
+void FreeAtThreadEnd(void* block)
+{
+    Mem_Free(block);
+    Mem_Free(KAVO_ALLOC(24, false));
+    Mem_Free(KAVO_ALLOC(16384, true));
+}
+
+// After a thread that allocated and freed in every pool has ended, all that
+// the pools count as free can be had again without a new chunk, and nothing
+// counts as used. True when that holds.
+bool EndedThreadLeavesItsElementsFree()
+{
+    Mem_EnablePools();
+    pthread_key_create(&g_LastWordsKey, FreeAtThreadEnd);
+    std::array<int32_t, std::size(kGeneralPools)> usedBefore{};
+    for (size_t i = 0; i < std::size(kGeneralPools); ++i)
+        usedBefore[i] = kGeneralPools[i].pool->UsedCount();
+    std::thread worker([] {
+        for (const PoolCase& c : kGeneralPools) {
+            // More than a cache keeps, and a fresh range left half taken.
+            const size_t count = c.request == 16384 ? 40 : 700;
+            std::vector<void*> blocks;
+            for (size_t i = 0; i < count; ++i)
+                blocks.push_back(KAVO_ALLOC(c.request, i % 2 == 0));
+            for (void* block : blocks)
+                Mem_Free(block);
+            Mem_Free(KAVO_ALLOC(c.request, false));
+        }
+        pthread_setspecific(g_LastWordsKey, KAVO_ALLOC(100, false));
+    });
+    worker.join();
+    bool ok = true;
+    for (size_t i = 0; i < std::size(kGeneralPools); ++i) {
+        const PoolCase& c = kGeneralPools[i];
+        const int32_t used = c.pool->UsedCount();
+        const int32_t free = c.pool->FreeCount();
+        std::vector<void*> drained;
+        void* next = AllocUntilNewChunk(c, drained);
+        if (used != usedBefore[i] || next == nullptr || static_cast<int32_t>(drained.size()) != free) {
+            std::fprintf(stderr, "pool %d: used %d (was %d), free %d, reachable %zu\n", c.pool->ElementSize(), used,
+                         usedBefore[i], free, drained.size());
+            ok = false;
+        }
+        c.pool->CheckFreeList();
+    }
+    return ok && Mem_CheckChunkIndex();
+}
+
+// Runs in a fresh process, the only place where no other thread can hold
+// cached elements.
+TEST(MemoryManagerStartupTest, AnEndedThreadsCachedElementsAreFreeAgain)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(EndedThreadLeavesItsElementsFree() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
