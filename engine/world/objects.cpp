@@ -199,7 +199,10 @@ void CObject::Clear()
     flags = kObjectFlagsDefault;
     parent = nullptr;
     m_eventsMerged = false;
-    events.Init(events.Capacity() > 0 ? events.Capacity() : EventMap::kDefaultCapacity);
+    // An empty map is already what a fresh one would be: remaking it would
+    // cost every loaded object an allocation and a free.
+    if (events.Count() > 0 || events.Capacity() == 0)
+        events.Init(events.Capacity() > 0 ? events.Capacity() : EventMap::kDefaultCapacity);
 }
 
 void CObject::FreePhysicsVertices()
