@@ -45,7 +45,6 @@ int32_t BuiltinFunction_Replace(const char* name, BuiltinHandler handler);
 // Writes the entry's fields for 0 <= index < count and answers true;
 // otherwise leaves the outputs untouched (any output may be null).
 bool BuiltinFunction_GetInfo(int32_t index, const char** name, BuiltinHandler* handler, int32_t* argumentCount);
-// The entry, or null outside the table.
 // The whole table; freeing it is `g_Builtins = {}` after its array. Seen
 // here so that a call by index reaches its entry inline.
 struct BuiltinTable {
