@@ -4,5 +4,6 @@
 // May call: every family's registrar.
 #pragma once
 
-// Registers every family in order, then the internal "@@" built-ins.
+// Registers every family in order, then the internal "@@" built-ins, unless
+// the table is already filled (a second load without the shutdown between).
 void InitVSLFunctions();
