@@ -156,6 +156,13 @@ void OS_GL_GetDrawableSize(OS_Window* window, int* width, int* height)
         *height = h;
 }
 
+int OS_GL_DisplayIndex(OS_Window* window)
+{
+    SDL_Window* sdl = OS_Window_Handle(window);
+    const int index = sdl != nullptr ? SDL_GetWindowDisplayIndex(sdl) : 0;
+    return index < 0 ? 0 : index;
+}
+
 const char* OS_GL_Renderer() { return GLString(GL_RENDERER); }
 
 const char* OS_GL_Version() { return GLString(GL_VERSION); }

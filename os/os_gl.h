@@ -34,6 +34,9 @@ void OS_GL_SwapWindow(OS_Window* window);
 bool OS_GL_SetSwapInterval(int interval);
 // Size in pixels of the window's default framebuffer; 0 x 0 for null.
 void OS_GL_GetDrawableSize(OS_Window* window, int* width, int* height);
+// Index of the display the window is mostly on (0 when unknown): a change
+// of it is a change of monitor.
+int OS_GL_DisplayIndex(OS_Window* window);
 // GL_RENDERER and GL_VERSION of the current context; "" without one.
 const char* OS_GL_Renderer();
 const char* OS_GL_Version();

@@ -1,41 +1,38 @@
-// The graphics device of the main window and the frame around everything
-// drawn: start-up and shutdown of the OpenGL context, the start and end of
-// each frame, presentation with its swap interval, the clear colour, and the
-// display globals that the frame loop paces itself by.
+// The renderer as the runner drives it: start-up and shutdown of the
+// graphics on the main window, the start and end of each frame, and the
+// display globals the frame loop paces itself by. The display, batch,
+// states and textures behind these live in display.h and its neighbours.
 // Invariant: Start_Frame and End_Frame pair up (a second Start_Frame before
 // End_Frame does nothing); every call is a safe no-op without a device.
-// The context's clip origin is the upper left (os_gl.h), so until the
-// renderer draws through its own target and flips at presentation, only
-// clears reach the default framebuffer.
 // Main thread only, inside the frame lock while the game runs.
-// May call: os/os_gl, os/os_window, engine/runner/window, the consoles.
+// May call: the display, os/os_window, the consoles.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 extern bool VsyncEnabled;             // initially true
-extern bool VBlankTimingUnavailable;  // the display's refresh rate is unknown (no display)
+extern bool VBlankTimingUnavailable;  // vertical-blank timing fell back to sleeps (or there is no display rate)
 extern float DisplayRefreshRate;      // Hz; 60 until the display tells
 extern int32_t VBlanksPerFrame;       // vertical blanks per present while vsync is on
 
-// Creates the context on the main window; false (with the reason printed)
-// when there is no main window or no usable OpenGL.
-bool Runner_InitGraphics();
+// Starts the graphics on the main window with the game's display flags;
+// false (with the reason printed) when there is no main window or no usable
+// OpenGL.
+bool Runner_InitGraphics(uint32_t displayFlags = 0);
 void Runner_ShutdownGraphics();
 bool Graphics_IsReady();
 
-// Opens a frame on the window's framebuffer: viewport over the whole window,
-// cleared to the clear colour. False without a device.
+// Opens a frame: the ScreenTexture becomes the render target. False without
+// a device.
 bool Start_Frame();
-// Closes the frame and presents it. draw false skips drawing the
-// application surface; the frame is still presented. False without a device.
-bool End_Frame(bool draw);
+// Closes the frame; present false only waits for the vertical blank.
+// False without a device.
+bool End_Frame(bool present);
 
-// Makes argb (0xAARRGGBB) the clear colour and clears the framebuffer with it.
-void Graphics_Clear(uint32_t argb);
-uint32_t Graphics_GetClearColour();
-
-// The back buffer's pixel at (x, y) counted from the top-left corner of the
-// window as it appears on screen, as 0xAARRGGBB; valid between drawing and
-// End_Frame. False without a device or outside the window.
+// The ScreenTexture's pixels (resolved), RGBA, top row first; false without
+// a device.
+bool Graphics_ReadScreenPixels(std::vector<uint8_t>* rgba, int32_t* width, int32_t* height);
+// One ScreenTexture pixel as 0xAARRGGBB, counted from the top-left corner;
+// false without a device or outside it.
 bool Graphics_ReadPixel(int32_t x, int32_t y, uint32_t* argb);

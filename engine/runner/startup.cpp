@@ -11,7 +11,10 @@
 #include "engine/io/input.h"
 #include "engine/io/job_manager.h"
 #include "engine/platform/timing.h"
+#include "engine/render/display.h"
 #include "engine/render/graphics.h"
+#include "engine/render/vertex_batch.h"
+#include "engine/platform/frame_clock.h"
 #include "engine/render/render_state.h"
 #include "engine/runner/command_line.h"
 #include "engine/platform/console.h"
@@ -60,11 +63,19 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000;
 constexpr size_t kRelaunchBytes = 4096;
 int64_t g_StartTime = 0;
 
+// What the display's vertical-blank pacing reads from the frame loop.
+const DisplayPacingSource kFramePacing{
+    [] { return TimingMethod; },
+    [] { return GameClock.HasFixedRate() ? static_cast<float>(GameClock.GetFPS()) : 60.0f; },
+    [] { return VBlanksPerFrame; },
+    [] { return WindowChangeCountdown; },
+};
+
 void ShowSplash()
 {
     for (int frame = 0; frame < kSplashFrames; ++frame) {
         Start_Frame();
-        Graphics_Clear(kOpaqueBlack);
+        Graphics_Clear(kOpaqueBlack, 1.0f, 3);
         Splash_Draw(frame);
         End_Frame(true);
         Win32_PumpMessages();
@@ -137,7 +148,8 @@ StartupResult Runner_Startup()
         return StartupResult::GraphicsFailed;
 
     g_SilentConsole->Output("Init Graphics\n");
-    if (!Runner_InitGraphics())
+    Display_SetPacingSource(&kFramePacing);
+    if (!Runner_InitGraphics(g_GameHeader.infoFlags))
         return StartupResult::GraphicsFailed;
 
     g_SilentConsole->Output("IO Init\n");

@@ -1,4 +1,6 @@
+#include "engine/render/display.h"
 #include "engine/render/graphics.h"
+#include "engine/render/vertex_batch.h"
 #include "engine/runner/window.h"
 #include "os/os_window.h"
 
@@ -82,9 +84,11 @@ TEST_F(MainWindowGraphics, BootsDrawsAndShutsDownTwice)
         EXPECT_TRUE(VBlankTimingUnavailable);
         EXPECT_EQ(DisplayRefreshRate, 60.0f);
 
+        // Clears take 0xAABBGGRR; pixels read back as 0xAARRGGBB.
         const uint32_t colour = pass == 0 ? 0xFF336699u : 0xFFCC2211u;
-        Graphics_Clear(colour);
+        const uint32_t abgr = pass == 0 ? 0xFF996633u : 0xFF1122CCu;
         ASSERT_TRUE(Start_Frame());
+        Graphics_Clear(abgr, 1.0f, 3);
         EXPECT_EQ(Pixel(0, 0), colour);
         EXPECT_EQ(Pixel(159, 119), colour);
         EXPECT_TRUE(End_Frame(true));
@@ -98,18 +102,16 @@ TEST_F(MainWindowGraphics, BootsDrawsAndShutsDownTwice)
     }
 }
 
-// Rows are counted from the top of the window as the user sees it. A scissor
-// box is placed in GL window coordinates (counted from the bottom), which the
-// clip origin does not touch.
-TEST_F(MainWindowGraphics, ReadPixelCountsRowsFromTheTop)
+// Rows are counted from the top as the user sees them; a clear inside a
+// smaller viewport is drawn and changes only the viewport.
+TEST_F(MainWindowGraphics, ViewportClearAndReadPixelCountRowsFromTheTop)
 {
     Boot(64, 48);
-    Graphics_Clear(0xFF000000u);
     ASSERT_TRUE(Start_Frame());
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 48 - 4, 8, 4);  // the top-left 8 x 4 pixels on screen
-    Graphics_Clear(0xFFFF0000u);
-    glDisable(GL_SCISSOR_TEST);
+    Graphics_Clear(0xFF000000u, 1.0f, 3);
+    Graphics_SetViewport(0, 0, 8, 4);  // the top-left 8 x 4 pixels on screen
+    Graphics_Clear(0xFF0000FFu, 1.0f, 1);
+    Graphics_SetViewport(0, 0, 64, 48);
 
     struct Case {
         int32_t x, y;
@@ -135,8 +137,7 @@ TEST_F(MainWindowGraphics, EveryFrameCallIsANoOpWithoutADevice)
     EXPECT_FALSE(Start_Frame());
     EXPECT_FALSE(End_Frame(true));
     EXPECT_FALSE(Graphics_ReadPixel(0, 0, &argb));
-    Graphics_Clear(0xFF112233u);
-    EXPECT_EQ(Graphics_GetClearColour(), 0xFF112233u);
+    Graphics_Clear(0xFF112233u, 1.0f, 3);
 
     // Graphics without a window fails cleanly and says why.
     testing::internal::CaptureStdout();
@@ -161,21 +162,23 @@ TEST_F(MainWindowGraphics, FailedWindowCreationSaysSo)
     EXPECT_EQ(Window_GetMain(), nullptr);
 }
 
-TEST_F(MainWindowGraphics, PresentUsesTheVBlanksPerFrameWhileVsyncIsOn)
+// The offscreen display reports no refresh rate: vertical-blank timing
+// falls back at the first present, and presents then follow the vsync flag.
+TEST_F(MainWindowGraphics, PresentFallsBackToTheVsyncFlagWithoutADisplayRate)
 {
     Boot(32, 32);
-    struct Case {
-        bool vsync;
-        int32_t vblanks;
-        int expected;
-    };
-    const Case cases[] = {{true, 1, 1}, {false, 1, 0}, {true, 2, 2}, {true, 0, 0}, {false, 3, 0}};
-    for (const Case& c : cases) {
-        VsyncEnabled = c.vsync;
-        VBlanksPerFrame = c.vblanks;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Start_Frame());
+    ASSERT_TRUE(End_Frame(true));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                  "Vsync timing not supported in this output configuration - reverting to sleep-based timing\n"),
+              std::string::npos);
+    EXPECT_TRUE(Display_VBlankFallback());
+    for (bool vsync : {true, false, true}) {
+        Display_SetVsync(vsync);
         ASSERT_TRUE(Start_Frame());
         ASSERT_TRUE(End_Frame(true));
-        EXPECT_EQ(SDL_GL_GetSwapInterval(), c.expected) << c.vsync << " " << c.vblanks;
+        EXPECT_EQ(SDL_GL_GetSwapInterval(), vsync ? 1 : 0) << vsync;
     }
 }
 
