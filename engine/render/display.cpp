@@ -201,7 +201,9 @@ void DrawScreenTexture()
     RenderTarget_Apply();
 }
 
-void RefreshDisplayRate()
+} // namespace
+
+void Display_UpdateDisplayRate()
 {
     const float frequency = g_vblank->refreshRate();
     const int32_t monitor = g_vblank->monitor();
@@ -221,6 +223,8 @@ void RefreshDisplayRate()
     DisplayRefreshRate = g_display.pacingRate;
     VBlankTimingUnavailable = g_display.fallback;
 }
+
+namespace {
 
 bool DeviceUsable()
 {
@@ -426,7 +430,7 @@ bool Display_Present()
         if (lost)
             Display_RecreateDevice();
     }
-    RefreshDisplayRate();
+    Display_UpdateDisplayRate();
     return true;
 }
 

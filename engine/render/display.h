@@ -92,6 +92,8 @@ struct VBlankBackend {
     bool (*waitForVBlank)(float rate);
 };
 void Display_SetVBlankBackend(const VBlankBackend* backend);
+// The display rate and monitor check that follows each present.
+void Display_UpdateDisplayRate();
 bool Display_VBlankFallback();
 int32_t Display_OverlongCount();
 // Clears the fallback and the history (a window change enables vertical-blank timing again).
