@@ -587,7 +587,7 @@ void Graphics_BindTexture(int32_t stage, GPUTexture* texture, bool force)
             return;
         if (g_tex.top > 0 && texture != nullptr) {
             const TargetLevel& level = g_tex.levels[g_tex.top];
-            if (level.depth == texture && level.colour[0] != texture) {
+            if (level.depth == texture) {
                 DebugConsole->Output("Trying to set texture that is also bound as depth buffer - bailing...\n");
                 return;
             }
