@@ -65,6 +65,7 @@ struct DisplayState {
     std::vector<uint8_t>* capture = nullptr;
     int32_t* captureWidth = nullptr;
     int32_t* captureHeight = nullptr;
+    int32_t captureAt = -1;  // -1: the next present
 };
 
 DisplayState g_display;
@@ -180,7 +181,7 @@ void DrawScreenTexture()
                       GL_COLOR_BUFFER_BIT, screen->width == g_display.backWidth && screen->height == g_display.backHeight
                                                ? GL_NEAREST
                                                : GL_LINEAR);
-    if (g_display.capture != nullptr) {
+    if (g_display.capture != nullptr && (g_display.captureAt < 0 || g_display.captureAt == g_display.presentCount + 1)) {
         const int32_t w = g_display.backWidth;
         const int32_t h = g_display.backHeight;
         std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
@@ -368,9 +369,13 @@ void Display_Shutdown()
         RenderTarget_ReleaseDeviceObjects();
         OS_GL_DestroyContext(g_display.context);
     }
-    const VBlankBackend* vblank = g_vblank;
-    g_display = DisplayState{};
-    g_vblank = vblank;
+    // A capture asked for stays asked for across a restart of the graphics.
+    DisplayState kept;
+    kept.capture = g_display.capture;
+    kept.captureWidth = g_display.captureWidth;
+    kept.captureHeight = g_display.captureHeight;
+    kept.captureAt = g_display.captureAt;
+    g_display = kept;
 }
 
 bool Start_Frame()
@@ -631,6 +636,12 @@ void Display_ForceDeviceLoss() { g_display.forceLoss = true; }
 
 void Display_CaptureNextPresent(std::vector<uint8_t>* rgba, int32_t* width, int32_t* height)
 {
+    Display_CapturePresent(-1, rgba, width, height);
+}
+
+void Display_CapturePresent(int32_t presentNumber, std::vector<uint8_t>* rgba, int32_t* width, int32_t* height)
+{
+    g_display.captureAt = presentNumber;
     g_display.capture = rgba;
     g_display.captureWidth = width;
     g_display.captureHeight = height;

@@ -100,6 +100,8 @@ int32_t Display_OverlongCount();
 void Display_ResetVBlankTiming();
 
 // Test hooks: the next present finds the context lost and re-creates it;
-// the next present copies the window's framebuffer, top row first, as RGBA.
+// the next present (or present number `presentNumber`, counted from 1 since
+// start-up) copies the window's framebuffer, top row first, as RGBA.
 void Display_ForceDeviceLoss();
 void Display_CaptureNextPresent(std::vector<uint8_t>* rgba, int32_t* width, int32_t* height);
+void Display_CapturePresent(int32_t presentNumber, std::vector<uint8_t>* rgba, int32_t* width, int32_t* height);
