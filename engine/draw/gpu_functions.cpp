@@ -51,7 +51,7 @@ void ReturnMatrix(RValue* result, const Matrix& matrix)
     Array_FromReals(result, values, 16);
 }
 
-void SetReal(RValue* result, double value)
+void ReturnReal(RValue* result, double value)
 {
     result->flags = 0;
     RValue_InitReal(result, value);
@@ -347,7 +347,7 @@ void F_MatrixStackTop(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_MatrixStackIsEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, g_gpu.stackIndex == 0 ? 1.0 : 0.0);
+    ReturnReal(result, g_gpu.stackIndex == 0 ? 1.0 : 0.0);
 }
 
 void F_LightDefineAmbient(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -417,12 +417,12 @@ void F_SetLighting(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_GetLighting(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, g_gpu.lighting ? 1.0 : 0.0);
+    ReturnReal(result, g_gpu.lighting ? 1.0 : 0.0);
 }
 
 void F_LightGetAmbient(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, static_cast<double>(g_gpu.ambient));
+    ReturnReal(result, static_cast<double>(g_gpu.ambient));
 }
 
 void F_LightGet(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
