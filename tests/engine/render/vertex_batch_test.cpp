@@ -1,11 +1,13 @@
 // The vertex batch: which reservations share a draw, fans turned into
 // lists, the ring's element sizes and frames, and reservations that must
 // draw nothing.
+#include "engine/render/gpu_texture.h"
 #include "engine/render/graphics.h"
 #include "engine/render/render_state.h"
 #include "tests/engine/render/render_scene.h"
 #include "tests/support/golden_image.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -143,6 +145,43 @@ TEST_F(VertexBatchTest, AnUnregisteredFormatIsReportedAndDrawsNothing)
     std::memset(room, 0xFF, 3);  // stride 1: three bytes are all it has
     EXPECT_EQ(Draws(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid vertex format: 0x1000005\n");
+}
+
+// What a draw hands the device: the fog constants with an empty fog range,
+// and the sampler of a stage whose mip filter asks for anisotropy.
+TEST_F(VertexBatchTest, ADrawAppliesFogConstantsAndSamplers)
+{
+    g_RenderStates.SetState(kRsFogEnable, 1);
+    g_RenderStates.SetState(kRsFogStart, FloatBits(5.0f));
+    g_RenderStates.SetState(kRsFogEnd, FloatBits(5.0f));
+    g_RenderStates.SetSamplerState(0, kSsMagFilter, 0);
+    g_RenderStates.SetSamplerState(0, kSsMinFilter, 0);
+    g_RenderStates.SetSamplerState(0, kSsMipFilter, 2);
+    VertexBatch_Flush();
+    // Sampler states reach the device for a stage that has a texture.
+    GPUTexture* texture = GPUTexture_Create(4, 4, 0, 0, kFormatRGBA8);
+    Emit(kPrimTriangles, 24, texture, {{0, 0, 0, 0xFFFFFFFF}, {8, 0, 0, 0xFFFFFFFF}, {0, 8, 0, 0xFFFFFFFF}});
+    VertexBatch_Flush();
+    GLint block = 0;
+    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 1, &block);
+    ASSERT_NE(block, 0);
+    float material[4] = {};
+    glBindBuffer(GL_UNIFORM_BUFFER, static_cast<GLuint>(block));
+    glGetBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof material, material);
+    EXPECT_FLOAT_EQ(material[2], 5.0f);  // fogstart
+    EXPECT_FLOAT_EQ(material[3], 1.0f);  // rcpfogrange of an empty range
+    GLint sampler = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+    ASSERT_NE(sampler, 0);
+    GLint minFilter = 0;
+    GLint magFilter = 0;
+    glGetSamplerParameteriv(static_cast<GLuint>(sampler), GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetSamplerParameteriv(static_cast<GLuint>(sampler), GL_TEXTURE_MAG_FILTER, &magFilter);
+    EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(magFilter, GL_LINEAR);
+    g_RenderStates.SetDefaults();
+    GPUTexture_Delete(texture);
 }
 
 TEST_F(VertexBatchTest, ClearOutsideAFrameOrWithoutFlagsDoesNothing)
