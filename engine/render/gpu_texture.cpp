@@ -46,9 +46,20 @@ struct GLFormat {
     GLenum type;
 };
 
+// The block-compressed formats 1 to 5 (S3TC): bytes per 4 x 4 block, or 0.
+int32_t CompressedBlockBytes(int32_t format)
+{
+    if (format < 1 || format > 5 || !epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc"))
+        return 0;
+    return format <= 2 ? 8 : 16;
+}
+
 bool ToGL(int32_t format, GLFormat* out)
 {
     switch (format) {
+    case 1: case 2: *out = {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, GL_RGBA, GL_UNSIGNED_BYTE}; return CompressedBlockBytes(format) > 0;
+    case 3: case 4: *out = {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, GL_RGBA, GL_UNSIGNED_BYTE}; return CompressedBlockBytes(format) > 0;
+    case 5: *out = {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, GL_RGBA, GL_UNSIGNED_BYTE}; return CompressedBlockBytes(format) > 0;
     case kFormatRGBA8: *out = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE}; return true;
     case kFormatR16F: *out = {GL_R16F, GL_RED, GL_HALF_FLOAT}; return true;
     case kFormatR32F: *out = {GL_R32F, GL_RED, GL_FLOAT}; return true;
@@ -356,7 +367,9 @@ bool Graphics_CopySurface(GPUTexture* texture, int32_t w, int32_t h, const void*
         if (w < W)
             std::memcpy(dest + h * destPitch + w * p, source + (h - 1) * sourcePitch + (w - 1) * p, p);
     }
-    if (texture->device != nullptr && texture->device->texture != 0) {
+    if (texture->device != nullptr && CompressedBlockBytes(format) > 0) {
+        GPUTexture_FreeDeviceTexture(texture);  // made again from the CPU copy on its next use
+    } else if (texture->device != nullptr && texture->device->texture != 0) {
         GLFormat gl;
         if (ToGL(format, &gl)) {
             glBindTexture(GL_TEXTURE_2D, texture->device->texture);
@@ -412,7 +425,17 @@ void SetupD3DTexture(GPUTexture* texture, int32_t mipMode)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(gl.internal), width, height, 0, gl.format, gl.type, pixels);
+    if (const int32_t blockBytes = CompressedBlockBytes(texture->format); blockBytes > 0) {
+        // The CPU copy holds one byte a pixel: its blocks are uploaded when
+        // it holds all of them, otherwise the texture starts empty.
+        const size_t blocks = static_cast<size_t>((width + 3) / 4) * static_cast<size_t>((height + 3) / 4);
+        const size_t bytes = blocks * static_cast<size_t>(blockBytes);
+        const bool whole = pixels != nullptr && bytes <= static_cast<size_t>(width) * static_cast<size_t>(height);
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, gl.internal, width, height, 0, static_cast<GLsizei>(bytes),
+                               whole ? pixels : nullptr);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(gl.internal), width, height, 0, gl.format, gl.type, pixels);
+    }
     HResult_CheckGL("GR_D3D_Device->CreateTexture2D", __FILE__, __LINE__);
     if (levels > 1 && pixels != nullptr) {
         std::vector<uint8_t> a(static_cast<size_t>(std::max(width / 2, 1)) * std::max(height / 2, 1) * 4);

@@ -190,6 +190,24 @@ TEST_F(GPUTextureTest, InputsThatMustBeRefusedWithoutACrash)
     EXPECT_EQ(GPUTexture_LiveCount(), live);
 }
 
+TEST_F(GPUTextureTest, BlockCompressedFormatsMakeTextures)
+{
+    if (!epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc"))
+        GTEST_SKIP() << "no S3TC here";
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    for (int32_t format = 1; format <= 5; ++format) {
+        SCOPED_TRACE(format);
+        GPUTexture* texture = GPUTexture_Create(8, 6, 0, 0, format);  // 6 rows: a partial block row
+        std::memset(texture->cpuPixels.get(), 0x55, 8 * 6);
+        EmitQuad(24, texture, 0, 0, 8, 8, 0xFFFFFFFF);
+        VertexBatch_Flush();
+        ASSERT_NE(texture->device, nullptr);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        GPUTexture_Delete(texture);
+    }
+}
+
 TEST_F(GPUTextureTest, BothWhiteTexturesExist)
 {
     ASSERT_NE(GPUTexture_White(), nullptr);
