@@ -12,14 +12,14 @@
 
 namespace {
 
-constexpr const char* kTag = "SPRT";
+constexpr const char* kSpriteChunkTag = "SPRT";
 constexpr size_t kHeadSize = 60;
 constexpr size_t kNineSliceSize = 40;
 constexpr int32_t kVersionedMarker = -1;
 
 bool Fail(size_t offset, const std::string& what)
 {
-    GameData_LoadError(kTag, offset, what);
+    GameData_LoadError(kSpriteChunkTag, offset, what);
     return false;
 }
 
