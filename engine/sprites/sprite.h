@@ -119,7 +119,7 @@ public:
     // Masks and boxes.
     const uint8_t* FrameCollisionMask(int32_t frame) const;
     bool MaskPixelSolid(int32_t x, int32_t y, const uint8_t* mask) const;
-    int32_t MaskRowBytes() const { return (width + 7) / 8; }
+    int32_t MaskRowBytes() const { return static_cast<int32_t>((static_cast<int64_t>(width) + 7) / 8); }
     void ComputeBoundingBox();
     void SetBoundingBoxMode(int32_t mode);
     void SetManualBoundingBox(const SpriteRect& rect);

@@ -345,7 +345,7 @@ std::vector<uint8_t> ReadMask(Json value, const std::string& path, int32_t width
     const std::vector<std::string> rows = ReadStringList(value, path);
     if (static_cast<int64_t>(rows.size()) != height)
         Fail(path, "a mask has " + std::to_string(height) + " rows, not " + std::to_string(rows.size()));
-    const size_t rowBytes = static_cast<size_t>((width + 7) / 8);
+    const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
     std::vector<uint8_t> bits(rows.size() * rowBytes, 0);
     for (size_t y = 0; y < rows.size(); ++y) {
         if (static_cast<int64_t>(rows[y].size()) != width)
