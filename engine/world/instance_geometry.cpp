@@ -415,11 +415,13 @@ OrientedBox CInstance_OrientedBox(CInstance* instance)
 
 bool OrientedBox_Overlaps(const OrientedBox& a, const OrientedBox& b)
 {
+    // Separation along an axis does not depend on its length: the edge's
+    // perpendicular serves unnormalised.
     const OrientedBox* owners[2] = {&a, &b};
     for (const OrientedBox* owner : owners)
         for (int edge = 0; edge < 2; ++edge) {
-            float nx = 0.0f, ny = 0.0f;
-            EdgeNormal(*owner, edge, edge + 1, &nx, &ny);
+            const float nx = -(owner->y[edge + 1] - owner->y[edge]);
+            const float ny = owner->x[edge + 1] - owner->x[edge];
             float aLow, aHigh, bLow, bHigh;
             Project(a.x, a.y, 4, nx, ny, &aLow, &aHigh);
             Project(b.x, b.y, 4, nx, ny, &bLow, &bHigh);
