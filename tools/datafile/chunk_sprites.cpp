@@ -26,7 +26,7 @@ void CheckSprite(const ChunkContext& context, const SpriteEntry& sprite, const s
         throw DataFileError(path + ".sequence", "a sequence needs layout 2 or 3");
     if (sprite.nineSlice && sprite.layout < 3)
         throw DataFileError(path + ".nineSlice", "nine-slice settings need layout 3");
-    const size_t maskBytes = static_cast<size_t>(sprite.height) * (static_cast<size_t>(sprite.width) + 7) / 8;
+    const size_t maskBytes = static_cast<size_t>(sprite.height) * ((static_cast<size_t>(sprite.width) + 7) / 8);
     for (size_t i = 0; i < sprite.masks.size(); ++i)
         if (sprite.masks[i].size() != maskBytes)
             throw DataFileError(Path_Index(path + ".masks", i), "a mask of this sprite is " +

@@ -112,6 +112,21 @@ TEST_F(SpriteLoadTest, OneMaskForManyFramesServesEveryFrame)
     EXPECT_EQ(two->fileMasks, file.Bytes() + file.Record(1) + 60 + 4 + 2 * 4 + 4);
 }
 
+TEST_F(SpriteLoadTest, MasksOfWideRowsKeepTheirBytes)
+{
+    SpriteEntry entry = BitmapSprite("sprWide", 17, 3, 2);
+    std::vector<uint8_t> first(9, 0);
+    first[8] = 0x80;  // pixel (16, 2)
+    entry.masks = {first, std::vector<uint8_t>(9, 0xFF)};
+    SpriteFile file(SpriteFile::WithSprites({entry}));
+    ASSERT_TRUE(file.Load()) << SpriteFileErrors();
+    const CSprite* sprite = Sprite_Get(0);
+    EXPECT_TRUE(sprite->MaskPixelSolid(16, 2, sprite->FrameCollisionMask(0)));
+    EXPECT_FALSE(sprite->MaskPixelSolid(15, 2, sprite->FrameCollisionMask(0)));
+    EXPECT_EQ(sprite->FrameCollisionMask(1), sprite->fileMasks + 9);
+    EXPECT_TRUE(sprite->MaskPixelSolid(0, 0, sprite->FrameCollisionMask(1)));
+}
+
 TEST_F(SpriteLoadTest, NamesFindTheirSlotsAndEmptySlotsStayEmpty)
 {
     SpriteFile file(SpriteFile::WithSprites({BitmapSprite("sprA", 4, 4, 1), std::nullopt, BitmapSprite("sprB", 4, 4, 1)}));
