@@ -147,6 +147,42 @@ TEST_F(InstanceGeometryTest, PointsMeetBoxesShapesAndMasks)
     EXPECT_TRUE(CInstance_CollideRect(ring, 11.2f, 11.2f, 12.5f, 11.8f, true));
 }
 
+TEST_F(InstanceGeometryTest, LinesAndEllipsesMeetShapesAndMasks)
+{
+    // A 5 x 5 ring at (10, 10): solid border, clear 3 x 3 inside.
+    CInstance* ring = Shape(0, DrawnSprite({"#####", "#...#", "#...#", "#...#", "#####"}), 10, 10);
+    EXPECT_TRUE(CInstance_CollideLine(ring, 0, 12, 30, 12, false)) << "the box";
+    EXPECT_TRUE(CInstance_CollideLine(ring, 0, 12, 30, 12, true)) << "crosses the border";
+    EXPECT_FALSE(CInstance_CollideLine(ring, 11, 11, 13, 13, true)) << "inside the hole";
+    EXPECT_FALSE(CInstance_CollideLine(ring, 0, 0, 9, 30, true)) << "left of the box";
+    EXPECT_TRUE(CInstance_CollideEllipse(ring, 5, 5, 11, 11, true)) << "covers the corner";
+    EXPECT_FALSE(CInstance_CollideEllipse(ring, 11.2f, 11.2f, 13.8f, 13.8f, true)) << "inside the hole";
+    EXPECT_FALSE(CInstance_CollideEllipse(ring, 0, 0, 10.5f, 10.5f, false))
+        << "centre diagonally outside, no box corner inside";
+
+    CInstance* diamond = Shape(0, SolidSprite(32, 32, kCollisionKindRotatedRect, 16, 16), 300, 300);
+    CInstance_SetImageAngle(diamond, 45);
+    EXPECT_FALSE(CInstance_CollideLine(diamond, 270, 285, 285, 270, false)) << "across a corner of the box";
+    EXPECT_TRUE(CInstance_CollideLine(diamond, 270, 300, 330, 300, false));
+    EXPECT_FALSE(CInstance_CollideRect(diamond, 278, 278, 282, 282, false));
+    EXPECT_TRUE(CInstance_CollideRect(diamond, 296, 296, 304, 304, false));
+}
+
+TEST_F(InstanceGeometryTest, ChangingASpriteMarksItsInstancesDirty)
+{
+    const int32_t square = SolidSprite(8, 8, 0);
+    CInstance* shown = Shape(0, square, 0, 0);
+    CInstance* masked = Shape(0, SolidSprite(4, 4, 0), 0, 0);
+    CInstance_SetMaskIndex(masked, square);
+    Compute_BoundingBox(masked, false);
+    ASSERT_FALSE(shown->HasFlag(kInstFlagBBoxDirty));
+    Sprite_Get(square)->xOrigin = 4;
+    Sprite_MarkInstancesDirty(square);
+    EXPECT_TRUE(shown->HasFlag(kInstFlagBBoxDirty));
+    EXPECT_FALSE(masked->HasFlag(kInstFlagBBoxDirty)) << "the mask index is not looked at";
+    EXPECT_EQ(Box(shown), (std::vector<float>{-4, 0, 4, 8}));
+}
+
 TEST_F(InstanceGeometryTest, NonFiniteBoxesMeetNothing)
 {
     const int32_t square = SolidSprite(8, 8, kCollisionKindPrecise);
