@@ -3,7 +3,8 @@
 // sequence and nine-slice settings. Also the mask queries and the scaled box
 // that instance geometry reads, and the pixel-level collision tests of a
 // sprite's frame against points, rectangles, ellipses, lines and another
-// sprite (sprite_collide.cpp).
+// sprite (sprite_collide.cpp), and of shapes against a tile's mask
+// (sprite_tile_collide.cpp).
 // Least form: frame entries point into the loaded file (null for offset 0)
 // until the renderer reads texture pages; run-time textures are never made,
 // so freeing them does nothing; a frame bitmap holds pixels only; vector
@@ -97,6 +98,28 @@ struct SpritePlacement {
     float angle = 0.0f;
 };
 
+// One tile as the tile tests take it: its room quad (top-left, top-right,
+// bottom-right, bottom-left) and the matching points in the tileset's mask.
+struct TileQuad {
+    float roomX[4];
+    float roomY[4];
+    float maskX[4];
+    float maskY[4];
+};
+
+// A tileset's first-frame mask: bits null means every tile is solid.
+struct TileMaskView {
+    const uint8_t* bits = nullptr;
+    int32_t rowBytes = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Tile cell shapes given by their four corners: whether an ellipse (bounded
+// by (a, b) and (c, d)) or a line from (a, b) to (c, d) meets the cell.
+bool TileCell_EllipseOverlap(const float corners[8], float a, float b, float c, float d);
+bool TileCell_LineOverlap(const float corners[8], float a, float b, float c, float d);
+
 class CSprite {
 public:
     CSprite() = default;
@@ -140,6 +163,14 @@ public:
     bool CollideLine(const SpritePlacement& at, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
     bool CollideSprite(const SpritePlacement& at, const CSprite& other, const SpritePlacement& otherAt) const;
     bool CollideSpriteIntegral(const SpritePlacement& at, const CSprite& other, const SpritePlacement& otherAt) const;
+    // Tile tests (sprite_tile_collide.cpp): a shape against one tile's mask.
+    bool TileMaskHitsSprite(const SpritePlacement& at, const TileQuad& tile, const TileMaskView& mask) const;
+    static bool TileMaskHitsRect(float left, float top, float right, float bottom, const TileQuad& tile,
+                                 const TileMaskView& mask);
+    static bool TileMaskHitsEllipse(float left, float top, float right, float bottom, const TileQuad& tile,
+                                    const TileMaskView& mask);
+    static bool TileMaskHitsLine(float x1, float y1, float x2, float y2, const TileQuad& tile,
+                                 const TileMaskView& mask);
 
     int32_t maskCount = 0;
     std::vector<SpriteMask> masks;
