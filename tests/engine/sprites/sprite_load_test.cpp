@@ -27,8 +27,9 @@ TEST_F(SpriteLoadTest, EveryLayoutFindsItsFrameListWhereItLies)
         ASSERT_TRUE(file.Load()) << SpriteFileErrors();
         const size_t record = file.Record(0);
         EXPECT_EQ(file.Word(record + c.countAt), 2u);
-        if (c.layout == 0)
+        if (c.layout == 0) {
             EXPECT_EQ(file.Word(record + 56), 0u);
+        }
         const CSprite* sprite = Sprite_Get(0);
         ASSERT_NE(sprite, nullptr);
         EXPECT_EQ(sprite->frameCount, 2);
