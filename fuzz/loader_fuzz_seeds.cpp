@@ -1,6 +1,7 @@
 // Writes the seed corpus of the loader's fuzz target: the fuzz game (every
 // chunk kind the writer makes, with occurrence chains into real bytecode) in
-// several format versions, one file each, into the folder given.
+// several format versions, one file each, into the folder given, and broken
+// sprite chunks made from the latest one.
 #include "fuzz/fuzz_game.h"
 #include "tools/datafile/data_file_writer.h"
 
@@ -13,6 +14,91 @@ namespace {
 constexpr uint32_t kPushWord = 0x45020000u;
 constexpr uint32_t kVariableWord = 0xA0000000u;
 constexpr uint32_t kCallWord = 0x5902FFF5u;
+
+// Sprites in every record layout (legacy with the count at 56 or at 60,
+// versioned 1 to 3 with a sequence and nine-slice settings), with masks and
+// frame entries, and the options chunk.
+void AddSprites(GameDescription& game)
+{
+    game.texturePageEntries.resize(3);
+    game.options = OptionsEntry{2, 1ull << 27, 0};
+    int32_t layout = -1;
+    for (const char* name : {"sprLegacy56", "sprLegacy60", "sprV1", "sprV2", "sprV3"}) {
+        SpriteEntry sprite;
+        sprite.name = name;
+        sprite.width = 10;
+        sprite.height = 3;
+        sprite.bboxRight = 9;
+        sprite.bboxBottom = 2;
+        sprite.layout = layout;
+        sprite.frames = {0, layout == 0 ? -1 : 1, 2};
+        sprite.masks.assign(layout == 1 ? 1 : 3, std::vector<uint8_t>(6, 0xA5));
+        if (layout >= 2)
+            sprite.sequence = SpriteSequenceEntry{};
+        if (layout >= 3)
+            sprite.nineSlice = NineSliceEntry{1, 1, 1, 1, true, {0, 1, 2, 3, 4}};
+        game.sprites.emplace_back(sprite);
+        ++layout;
+    }
+    game.sprites.emplace_back(std::nullopt);
+}
+
+uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at)
+{
+    uint32_t word = 0;
+    std::memcpy(&word, &bytes[at], 4);
+    return word;
+}
+
+// Payload position of a chunk (0 when absent).
+size_t ChunkPayload(const std::vector<uint8_t>& bytes, const char* tag)
+{
+    for (size_t at = 8; at + 8 <= bytes.size(); at += 8 + WordAt(bytes, at + 4))
+        if (std::memcmp(&bytes[at], tag, 4) == 0)
+            return at + 8;
+    return 0;
+}
+
+struct SpriteCorruption {
+    const char* name;
+    size_t sprite;  // 1 + the sprite's index, or 0 for the count itself
+    size_t field;   // byte of the record; all ones: the sprite's offset
+    uint32_t value;
+};
+
+// Broken sprite chunks for the corpus: offsets outside the file, masks past
+// it, a size whose mask bytes overflow, a count past the chunk.
+bool WriteSpriteCorpus(const std::string& folder, const std::vector<uint8_t>& seed)
+{
+    const size_t payload = ChunkPayload(seed, "SPRT");
+    const SpriteCorruption corruptions[] = {
+        {"sprt_count_past_chunk", 0, 0, 0x00FFFFFFu},
+        {"sprt_record_outside_file", 1, 0xFFFFFFFFu, 0x7FFFFFF0u},
+        {"sprt_name_outside_file", 1, 0, 0x7FFFFFF0u},
+        {"sprt_frame_outside_file", 2, 64, static_cast<uint32_t>(seed.size() - 4)},
+        {"sprt_masks_past_file", 2, 76, 0x01000000u},
+        {"sprt_size_overflow", 2, 4, 0x7FFFFFFFu},
+        {"sprt_sequence_outside_file", 4, 76, 0xFFFFFFF0u},
+        {"sprt_nine_slice_outside_file", 5, 80, static_cast<uint32_t>(seed.size())},
+    };
+    for (const SpriteCorruption& c : corruptions) {
+        std::vector<uint8_t> bytes = seed;
+        size_t at = payload;
+        if (c.sprite != 0) {
+            const size_t table = payload + 4 * c.sprite;
+            at = c.field == 0xFFFFFFFFu ? table : WordAt(bytes, table) + c.field;
+        }
+        std::memcpy(&bytes[at], &c.value, 4);
+        if (std::string(c.name) == "sprt_size_overflow")
+            std::memcpy(&bytes[at + 4], &c.value, 4);
+        const std::string path = folder + "/" + c.name + ".win";
+        if (!DataFile_WriteFile(path, bytes)) {
+            std::perror(path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
 
 GameDescription Describe(int version)
 {
@@ -42,6 +128,7 @@ GameDescription Describe(int version)
     if (version >= 15)
         game.functions.codeLocals.push_back({"vsl_Script_add_money", {"amount", "total"}});
     game.chunks.push_back({"FEAT", {}});
+    AddSprites(game);
     return game;
 }
 
@@ -74,10 +161,13 @@ int main(int argc, char** argv)
         game.functions.entries[0].occurrences = 1;
         game.functions.entries[0].firstOccurrence = static_cast<uint32_t>(version >= 15 ? code + 12 : code + 8);
         const std::string path = std::string(argv[1]) + "/seed_v" + std::to_string(version) + ".win";
-        if (!DataFile_WriteFile(path, DataFile_Write(game, version))) {
+        const std::vector<uint8_t> bytes = DataFile_Write(game, version);
+        if (!DataFile_WriteFile(path, bytes)) {
             std::perror(path.c_str());
             return 1;
         }
+        if (version == 17 && !WriteSpriteCorpus(argv[1], bytes))
+            return 1;
     }
     return 0;
 }

@@ -10,7 +10,7 @@ KAVO_BUILD_DIR="${KAVO_BUILD_DIR:-$KAVO_ROOT/build}"
 KAVO_PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
   libsdl2-dev libepoxy-dev libegl1 libegl-mesa0 libgl1-mesa-dri
-  libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev libjson-c-dev libpng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev libjson-c-dev libpng-dev libbox2d-dev
   clang-14 libclang-rt-14-dev python3
 )
 

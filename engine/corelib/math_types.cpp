@@ -354,7 +354,7 @@ bool AssetHasName(int32_t index, int32_t assetKind)
     case kRefTypeObject & 0xFFFFFF:
         return Object_Exists(index);
     case kRefTypeSprite & 0xFFFFFF:
-        return Sprite_Exists(index);
+        return Sprite_IsValid(index);
     case kRefTypeRoom & 0xFFFFFF:
         return Room_Exists(index);
     case kRefTypeScript & 0xFFFFFF:

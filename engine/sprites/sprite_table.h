@@ -1,28 +1,38 @@
-// The sprite table: sprite records by index. Least form: the fields that
-// instances read (frame count, size, origin, box, collision kind); the
-// loader, textures, masks and skeletons come with sprites.
-// Invariant: Sprite_Get answers null for a negative index, one past the
-// table or an empty slot.
-// May call: nothing.
+// The sprite table: every sprite by index, the slot names and the name map.
+// Slots are never reused or moved: a deleted sprite leaves an empty slot and
+// new sprites are appended. The SPRT chunk fills the table (sprite_load.h).
+// Invariant: every slot that holds a sprite holds a name; the sprite's index
+// is its slot and its name points at the slot's name; the name map holds
+// exactly the names of the occupied slots.
+// Main thread only. May call: the name map.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
-class CSprite {
-public:
-    int32_t m_numb = 0;  // frame count
-    int32_t m_width = 0;
-    int32_t m_height = 0;
-    int32_t m_xOrigin = 0;
-    int32_t m_yOrigin = 0;
-    int32_t m_bbox[4] = {0, 0, 0, 0};  // left, top, right, bottom in sprite pixels
-    int32_t m_collisionKind = 0;        // 0 rectangle, 1 precise, 2 rotated rectangle, 3 skeletal
-    int32_t m_type = 0;                 // 2 skeletal
-};
+#include "engine/sprites/sprite.h"
 
-bool Sprite_Exists(int32_t index);
+// The sprite in a slot; null for a negative index, one past the table or an
+// empty slot.
 CSprite* Sprite_Get(int32_t index);
-// Files a sprite record (the table owns it) at index, replacing any there.
-void Sprite_Put(int32_t index, CSprite* sprite);
-// Empties the table.
+bool Sprite_IsValid(int32_t index);
+// -1 when no sprite has that name.
+int32_t Sprite_IndexFromName(const char* name);
+// "<undefined>" for an index that names no sprite.
+const char* Sprite_GetName(int32_t index);
+int32_t Sprite_Count();
+int32_t Sprite_CountExisting();
+void Sprite_AppendIds(std::vector<int32_t>* ids);
+// Appends a slot holding a new empty sprite named "__newsprite" + index.
+int32_t Sprite_NewEmpty();
+// False when the index names no sprite.
+bool Sprite_Delete(int32_t index);
+// Sizes the table to count empty slots (the first step of reading SPRT).
 void Sprite_ResetTable();
+void Sprite_FreeAll();
+// Fills slot index (inside the table) with sprite and name; the table owns
+// both from then on.
+void Sprite_Install(int32_t index, std::unique_ptr<CSprite> sprite, const char* name);
+// Grows or shrinks the table to count slots; new slots are empty.
+void Sprite_Resize(int32_t count);

@@ -155,7 +155,7 @@ int32_t SpriteHandle(const RValue* v)
 {
     if (RValue_GetKind(v) != VALUE_REF && RValue_GetKind(v) != VALUE_UNDEFINED && Int(v) == -1)
         return -1;
-    return Arg_GetHandleChecked(v, 0, kRefTypeSprite, &Sprite_Exists, false, false);
+    return Arg_GetHandleChecked(v, 0, kRefTypeSprite, &Sprite_IsValid, false, false);
 }
 
 bool GetSpriteIndex(CInstance* self, uint32_t, RValue* result)
@@ -322,10 +322,10 @@ const BuiltinVariableSpec kInstanceVariables[] = {
     {"image_index", &GetImageIndex, &SetImageIndex},
     {"image_single", &GetImageSingle, &SetImageSingle},
     {"image_number", &GetImageNumber, nullptr},
-    {"sprite_width", &GetSpriteMeasure<&CSprite::m_width, &CInstance::i_imagescalex>, nullptr},
-    {"sprite_height", &GetSpriteMeasure<&CSprite::m_height, &CInstance::i_imagescaley>, nullptr},
-    {"sprite_xoffset", &GetSpriteMeasure<&CSprite::m_xOrigin, &CInstance::i_imagescalex>, nullptr},
-    {"sprite_yoffset", &GetSpriteMeasure<&CSprite::m_yOrigin, &CInstance::i_imagescaley>, nullptr},
+    {"sprite_width", &GetSpriteMeasure<&CSprite::width, &CInstance::i_imagescalex>, nullptr},
+    {"sprite_height", &GetSpriteMeasure<&CSprite::height, &CInstance::i_imagescaley>, nullptr},
+    {"sprite_xoffset", &GetSpriteMeasure<&CSprite::xOrigin, &CInstance::i_imagescalex>, nullptr},
+    {"sprite_yoffset", &GetSpriteMeasure<&CSprite::yOrigin, &CInstance::i_imagescaley>, nullptr},
     {"image_xscale", &GetFloat<&CInstance::i_imagescalex>, &SetThrough<&CInstance_SetImageXScale>},
     {"image_yscale", &GetFloat<&CInstance::i_imagescaley>, &SetThrough<&CInstance_SetImageYScale>},
     {"image_angle", &GetFloat<&CInstance::i_imageangle>, &SetThrough<&CInstance_SetImageAngle>},

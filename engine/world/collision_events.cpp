@@ -69,8 +69,10 @@ void Dispatch(CInstance* self, CInstance* other)
         Event_Dispatch(self, other, EVENT_COLLISION, other->i_objectindex);
 }
 
-// Steps 3 to 5 of a colliding pair; refresh decides the final shape test.
-void RunCollidingPair(CInstance* a, CInstance* b, bool refresh)
+// Steps 3 to 5 of a colliding pair. The final test refreshes the boxes:
+// moving both marked them dirty, and judging the pair on the boxes of the
+// contact would put back a pair that no longer collides.
+void RunCollidingPair(CInstance* a, CInstance* b)
 {
     if (EitherSolid(a, b)) {
         MoveBack(a);
@@ -85,7 +87,7 @@ void RunCollidingPair(CInstance* a, CInstance* b, bool refresh)
             CInstance_AdvancePath(instance);
         CInstance_SetPosition(instance, instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
     }
-    if (Collision_Instance(a, b, refresh)) {
+    if (Collision_Instance(a, b, true)) {
         MoveBack(a);
         MoveBack(b);
     }
@@ -96,7 +98,7 @@ bool MaskFollowsAnimation(const CInstance* instance)
     if (!instance->HasFlag(kInstFlagPreciseMask))
         return false;
     const CSprite* sprite = Sprite_Get(instance->i_maskindex >= 0 ? instance->i_maskindex : instance->i_spriteindex);
-    return sprite != nullptr && sprite->m_numb > 1;
+    return sprite != nullptr && sprite->frameCount > 1;
 }
 
 void SearchFrom(CInstance* instance)
@@ -126,7 +128,7 @@ void RunManagedPairs()
                     if ((d->instance->m_Instflags & kNotTested) != 0 || (c->instance->m_Instflags & kNotTested) != 0)
                         continue;
                     if (Collision_Instance(c->instance, d->instance, true))
-                        RunCollidingPair(c->instance, d->instance, true);
+                        RunCollidingPair(c->instance, d->instance);
                 }
             }
         }
@@ -153,7 +155,7 @@ void Collision_HandlePair(const CollisionPair& pair)
         return;
     // A lasting contact keeps producing events even when neither moves.
     CollisionTree_QueueForEvents(b);
-    RunCollidingPair(a, b, false);
+    RunCollidingPair(a, b);
 }
 
 void Collision_RunPass()

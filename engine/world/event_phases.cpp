@@ -42,7 +42,7 @@ void ForEachListedInstance(int32_t type, int32_t number, int64_t pass, Visit&& v
 
 bool HasShape(const CInstance* instance)
 {
-    return Sprite_Exists(instance->i_spriteindex) || Sprite_Exists(instance->i_maskindex);
+    return Sprite_IsValid(instance->i_spriteindex) || Sprite_IsValid(instance->i_maskindex);
 }
 
 // The box of an instance that has a sprite or mask, brought up to date.

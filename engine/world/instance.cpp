@@ -463,7 +463,7 @@ void CInstance_SetSpriteIndex(CInstance* instance, int32_t index)
     instance->i_lastImageNumber = -1.0f;
     instance->i_spriteindex = index;
     if (const CSprite* sprite = Sprite_Get(index)) {
-        if (static_cast<int32_t>(instance->i_imageindex) >= sprite->m_numb)
+        if (static_cast<int32_t>(instance->i_imageindex) >= sprite->frameCount)
             instance->i_imageindex = 0.0f;
     }
     instance->m_pendingImageAdd = 0.0f;

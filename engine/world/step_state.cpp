@@ -16,11 +16,8 @@ PtrList<int32_t> g_ParticleDepthChanges;
 
 namespace {
 
-// Sprites do not carry their playback speed yet: every sprite animates at
-// one frame per game frame.
+// A sprite's playback speed in frames per game frame (else per second).
 constexpr int32_t kSpriteSpeedFramesPerGameFrame = 1;
-constexpr int32_t kSpriteSpeedType = kSpriteSpeedFramesPerGameFrame;
-constexpr float kSpriteSpeed = 1.0f;
 
 // The rollback layer's frames and the phase observer; StepState_Reset
 // starts them afresh.
@@ -59,16 +56,16 @@ int64_t UpdateActiveLists()
 void Instance_AnimateImage(CInstance* instance)
 {
     const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
-    const float imageNumber = sprite != nullptr ? static_cast<float>(sprite->m_numb) : 0.0f;
+    const float imageNumber = sprite != nullptr ? static_cast<float>(sprite->frameCount) : 0.0f;
     if (sprite == nullptr) {
         instance->i_imageindex += instance->i_imagespeed;
-    } else if (kSpriteSpeedType == kSpriteSpeedFramesPerGameFrame) {
+    } else if (sprite->playbackSpeedType == kSpriteSpeedFramesPerGameFrame) {
         // Sprites driven by a sequence come with sequences.
-        instance->i_imageindex += instance->i_imagespeed * kSpriteSpeed;
+        instance->i_imageindex += instance->i_imagespeed * sprite->playbackSpeed;
     } else {
         const float gameSpeed = static_cast<float>(GameClock.GetFPS());
         if (gameSpeed != 0.0f)
-            instance->i_imageindex += kSpriteSpeed / gameSpeed * instance->i_imagespeed;
+            instance->i_imageindex += sprite->playbackSpeed / gameSpeed * instance->i_imagespeed;
     }
     // Once per step, not modulo: a speed above the frame count still gives
     // one wrap and one Animation End.

@@ -7,6 +7,9 @@
 #include "engine/runtime/runtime_hooks.h"
 #include "engine/runtime/slot_names.h"
 #include "engine/vm/vm_hooks.h"
+#include "engine/sprites/sprite_load.h"
+#include "engine/sprites/sprite_table.h"
+#include "engine/world/game_options.h"
 #include "engine/world/instance.h"
 #include "engine/world/instance_geometry.h"
 #include "engine/world/objects.h"
@@ -141,4 +144,6 @@ void World_InstallHooks()
 
     Chunk_SetReader("OBJT", OBJT_Load, ObjectTable_Free);
     Chunk_SetReader("ROOM", ROOM_Load, nullptr);
+    Chunk_SetReader("SPRT", Sprite_ReadChunk, Sprite_ResetTable);
+    Chunk_SetReader("OPTN", OPTN_Load, Options_Reset);
 }

@@ -87,6 +87,19 @@ GAME_EVENT(vsl_Object_objMover_Create_0)
     Line(1);
     Call(f_show_debug_message, "mover " + Call(f_string, Call(f_real, self[v_id])) + ": created at (" + Call(f_string, self[v_x]) +
                                    ", " + Call(f_string, self[v_y]) + ") in " + RoomGetName(Value(self[v_room]).Int()));
+    Line(2);
+    self[v_hspeed] = 4;
+}
+
+// A ball's round mask meets the block's rectangle: it turns back.
+GAME_EVENT(vsl_Object_objBall_Collision_objBlock)
+{
+    Line(1);
+    Call(f_show_debug_message, "mover " + Call(f_string, Call(f_real, self[v_id])) + ": hit block " +
+                                   Call(f_string, Call(f_real, other[v_id])) + " at x " + Call(f_string, self[v_x]) +
+                                   ", turning back");
+    Line(2);
+    self[v_hspeed] = -self[v_hspeed];
 }
 
 GAME_EVENT(vsl_Object_objSpark_Create_0)

@@ -6,7 +6,7 @@
 #include "engine/gamecode/game_code.h"
 
 #define FIRST_ROOM_GLOBALS(X) X(frames)
-#define FIRST_ROOM_VARIABLES(X) X(id) X(x) X(y) X(room) X(alarm)
+#define FIRST_ROOM_VARIABLES(X) X(id) X(x) X(y) X(room) X(alarm) X(hspeed)
 #define FIRST_ROOM_FUNCTIONS(X) X(show_debug_message) X(string) X(real)
 
 #define FIRST_ROOM_CODE(X)                         \
@@ -21,7 +21,8 @@
     X(EVENT, vsl_Object_objMover_Create_0)         \
     X(EVENT, vsl_Object_objSpark_Create_0)         \
     X(EVENT, vsl_Object_objSpark_Alarm_0)          \
-    X(EVENT, vsl_Object_objSpark_Destroy_0)
+    X(EVENT, vsl_Object_objSpark_Destroy_0)        \
+    X(EVENT, vsl_Object_objBall_Collision_objBlock)
 
 FIRST_ROOM_GLOBALS(GAME_DECLARE_GLOBAL)
 FIRST_ROOM_VARIABLES(GAME_DECLARE_VARIABLE)

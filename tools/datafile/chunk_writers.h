@@ -31,6 +31,8 @@ struct ChunkContext {
     ByteBuilder& out;
     StringTable& strings;
     const CodeIndex& code;
+    // One label per texture page entry: SPRT refers to them, TPAG binds them.
+    std::vector<ByteBuilder::Label> texturePageLabels = {};
 };
 
 void Chunk_WriteGEN8(ChunkContext& context);
@@ -43,6 +45,9 @@ void Chunk_WriteCODE(ChunkContext& context);
 void Chunk_WriteVARI(ChunkContext& context);
 void Chunk_WriteFUNC(ChunkContext& context);
 void Chunk_WriteSTRG(ChunkContext& context);
+void Chunk_WriteOPTN(ChunkContext& context);
+void Chunk_WriteSPRT(ChunkContext& context);
+void Chunk_WriteTPAG(ChunkContext& context);
 
 // "$.objects[3]" style paths for errors.
 std::string Path_Index(const std::string& base, size_t index);

@@ -17,17 +17,20 @@ struct ChunkKind {
 };
 
 bool HasRooms(const GameDescription& game) { return !game.rooms.empty(); }
+bool HasOptions(const GameDescription& game) { return game.options.has_value(); }
+bool HasSprites(const GameDescription& game) { return !game.sprites.empty(); }
+bool HasTexturePageEntries(const GameDescription& game) { return !game.texturePageEntries.empty(); }
 
 // The loader's chunk order. GEN8 comes first because the version it carries
 // decides how the pre-scan reads VARI; STRG follows every chunk that refers
 // to a text, so the table is complete when it is written.
 constexpr ChunkKind kChunkKinds[] = {
-    {"GEN8", Chunk_WriteGEN8}, {"OPTN", nullptr}, {"LANG", nullptr}, {"EXTN", nullptr},
-    {"SOND", nullptr},         {"AGRP", nullptr}, {"SPRT", nullptr}, {"BGND", nullptr},
+    {"GEN8", Chunk_WriteGEN8}, {"OPTN", Chunk_WriteOPTN, HasOptions}, {"LANG", nullptr}, {"EXTN", nullptr},
+    {"SOND", nullptr},         {"AGRP", nullptr}, {"SPRT", Chunk_WriteSPRT, HasSprites}, {"BGND", nullptr},
     {"PATH", nullptr},         {"SCPT", Chunk_WriteSCPT}, {"GLOB", Chunk_WriteGLOB},
     {"VNEN", Chunk_WriteVNEN}, {"SHDR", nullptr}, {"FONT", nullptr}, {"TMLN", nullptr},
     {"OBJT", Chunk_WriteOBJT}, {"FEAT", nullptr}, {"ACRV", nullptr}, {"SEQN", nullptr},
-    {"TAGS", nullptr},         {"ROOM", Chunk_WriteROOM, HasRooms}, {"DAFL", nullptr}, {"TPAG", nullptr},
+    {"TAGS", nullptr},         {"ROOM", Chunk_WriteROOM, HasRooms}, {"DAFL", nullptr}, {"TPAG", Chunk_WriteTPAG, HasTexturePageEntries},
     {"TGIN", nullptr},         {"CODE", Chunk_WriteCODE}, {"VARI", Chunk_WriteVARI},
     {"FUNC", Chunk_WriteFUNC}, {"STRG", Chunk_WriteSTRG}, {"TXTR", nullptr},
     {"AUDO", nullptr},         {"EMBI", nullptr}, {"PSEM", nullptr}, {"PSYS", nullptr},
@@ -116,6 +119,8 @@ std::vector<uint8_t> DataFile_Write(const GameDescription& game, int version)
     for (size_t i = 0; i < game.strings.size(); ++i)
         strings.Add(game.strings[i], Path_Index("$.strings", i));
     ChunkContext context{game, version, out, strings, code};
+    for (size_t i = 0; i < game.texturePageEntries.size(); ++i)
+        context.texturePageLabels.push_back(out.NewLabel());
 
     out.PutText("FORM");
     out.PutU32(0);

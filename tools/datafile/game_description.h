@@ -207,6 +207,77 @@ struct RoomEntry {
     std::vector<RoomTileEntry> tiles;
 };
 
+// A frame's place on a texture page (TPAG): eleven 16-bit fields, 22 bytes.
+struct TexturePageEntryDescription {
+    uint16_t sourceX = 0;
+    uint16_t sourceY = 0;
+    uint16_t sourceWidth = 0;
+    uint16_t sourceHeight = 0;
+    uint16_t targetX = 0;
+    uint16_t targetY = 0;
+    uint16_t targetWidth = 0;
+    uint16_t targetHeight = 0;
+    uint16_t boundingWidth = 0;
+    uint16_t boundingHeight = 0;
+    uint16_t texturePage = 0;
+};
+
+// The head of a sprite's frame sequence (the record's tracks stay empty).
+struct SpriteSequenceEntry {
+    int32_t loopMode = 0;
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = 0;
+    float length = 1.0f;
+    int32_t xOrigin = 0;
+    int32_t yOrigin = 0;
+    float volume = 1.0f;
+};
+
+struct NineSliceEntry {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    bool enabled = false;
+    int32_t tileModes[5] = {0, 0, 0, 0, 0};
+};
+
+// A sprite (SPRT). layout 0 is the legacy record with its frame count at 60
+// (0 at 56); layout -1 the legacy record with the count at 56; 1 to 3 the
+// versioned record of that version. Frames index `texturePageEntries`, -1
+// for no entry; each mask is height rows of (width + 7) / 8 bytes.
+struct SpriteEntry {
+    std::string name;
+    int32_t width = 1;
+    int32_t height = 1;
+    int32_t bboxLeft = 0;
+    int32_t bboxTop = 0;
+    int32_t bboxRight = 0;
+    int32_t bboxBottom = 0;
+    bool transparent = true;
+    bool smooth = false;
+    bool preload = true;
+    int32_t bboxMode = 0;
+    int32_t collisionKind = 1;
+    int32_t xOrigin = 0;
+    int32_t yOrigin = 0;
+    int32_t layout = 0;
+    int32_t kind = 0;                // versioned layouts: 0 bitmap, 1 vector, 2 skeletal
+    float playbackSpeed = 30.0f;     // versioned layouts
+    int32_t playbackSpeedType = 0;   // versioned layouts
+    std::vector<int32_t> frames;
+    std::vector<std::vector<uint8_t>> masks;
+    std::optional<SpriteSequenceEntry> sequence;  // layout 2 and 3
+    std::optional<NineSliceEntry> nineSlice;      // layout 3
+};
+
+// The options chunk (OPTN), current layout.
+struct OptionsEntry {
+    int32_t layoutVersion = 2;
+    uint64_t flags = 0;
+    uint32_t windowColour = 0;
+};
+
 // A chunk written as given, at its tag's place in the chunk order.
 struct RawChunk {
     std::string tag;
@@ -222,6 +293,9 @@ struct GameDescription {
     std::vector<std::string> gameEnd;                // VNEN, run at game end
     std::vector<std::optional<ObjectEntry>> objects; // empty slot: nullopt
     std::vector<std::optional<RoomEntry>> rooms;     // empty slot: nullopt; none: no ROOM chunk
+    std::vector<std::optional<SpriteEntry>> sprites; // empty slot: nullopt; none: no SPRT chunk
+    std::vector<TexturePageEntryDescription> texturePageEntries; // none: no TPAG chunk
+    std::optional<OptionsEntry> options;             // none: no OPTN chunk
     VariableSection variables;
     FunctionSection functions;
     std::vector<RawChunk> chunks;

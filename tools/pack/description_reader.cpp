@@ -148,6 +148,10 @@ void Optional(Json object, const char* key, const std::string& path, T& target, 
         target = read(value, Key(path, key));
 }
 
+std::vector<uint8_t> ReadMask(Json value, const std::string& path, int32_t width, int32_t height);
+TexturePageEntryDescription ReadTexturePageEntry(Json value, const std::string& path);
+OptionsEntry ReadOptions(Json value, const std::string& path);
+
 class Reader {
 public:
     void Read(Json root, PackDescription& description);
@@ -163,10 +167,13 @@ private:
     void ReadFunctions(Json value, const std::string& path, FunctionSection& section);
     RawChunk ReadChunk(Json value, const std::string& path);
     RoomEntry ReadRoom(Json value, const std::string& path);
+    SpriteEntry ReadSprite(Json value, const std::string& path);
     int32_t ObjectReference(Json value, const std::string& path);
+    int32_t SpriteReference(Json value, const std::string& path);
     void CollectObjectNames(Json objects);
 
     std::unordered_map<std::string, int32_t> m_objectByName;
+    std::unordered_map<std::string, int32_t> m_spriteByName;
 };
 
 void Reader::Read(Json root, PackDescription& description)
@@ -174,7 +181,7 @@ void Reader::Read(Json root, PackDescription& description)
     const std::string path = "$";
     ExpectObject(root, path,
                  {"version", "general", "strings", "code", "scripts", "globalScripts", "gameEnd", "objects",
-                  "rooms", "variables", "functions", "chunks"});
+                  "rooms", "variables", "functions", "chunks", "sprites", "texturePageEntries", "options"});
     Json version = Member(root, "version");
     if (!version)
         Fail(path, "missing \"version\" (the format version, 0 to 255)");
@@ -196,6 +203,23 @@ void Reader::Read(Json root, PackDescription& description)
         });
     Optional(root, "globalScripts", path, game.globalScripts, ReadStringList);
     Optional(root, "gameEnd", path, game.gameEnd, ReadStringList);
+    if (Json entries = Member(root, "texturePageEntries"))
+        ForEach(entries, Key(path, "texturePageEntries"), [&](Json item, const std::string& itemPath) {
+            game.texturePageEntries.push_back(ReadTexturePageEntry(item, itemPath));
+        });
+    if (Json sprites = Member(root, "sprites")) {
+        ForEach(sprites, Key(path, "sprites"), [&](Json item, const std::string& itemPath) {
+            if (item == nullptr) {
+                game.sprites.emplace_back();
+                return;
+            }
+            game.sprites.emplace_back(ReadSprite(item, itemPath));
+            if (!game.sprites.back()->name.empty())
+                m_spriteByName.emplace(game.sprites.back()->name, static_cast<int32_t>(game.sprites.size() - 1));
+        });
+    }
+    if (Json options = Member(root, "options"))
+        game.options = ReadOptions(options, Key(path, "options"));
     if (Json objects = Member(root, "objects")) {
         Expect(objects, json_type_array, Key(path, "objects"), "an array");
         CollectObjectNames(objects);
@@ -304,6 +328,120 @@ int32_t Reader::ObjectReference(Json value, const std::string& path)
     return found->second;
 }
 
+int32_t Reader::SpriteReference(Json value, const std::string& path)
+{
+    if (!json_object_is_type(value, json_type_string))
+        return ReadI32(value, path);
+    const std::string name = ReadString(value, path);
+    const auto found = m_spriteByName.find(name);
+    if (found == m_spriteByName.end())
+        Fail(path, "no sprite named \"" + name + "\" in $.sprites");
+    return found->second;
+}
+
+// A mask drawn as rows of '#' (solid) and '.' (clear), one string a row.
+std::vector<uint8_t> ReadMask(Json value, const std::string& path, int32_t width, int32_t height)
+{
+    const std::vector<std::string> rows = ReadStringList(value, path);
+    if (static_cast<int64_t>(rows.size()) != height)
+        Fail(path, "a mask has " + std::to_string(height) + " rows, not " + std::to_string(rows.size()));
+    const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
+    std::vector<uint8_t> bits(rows.size() * rowBytes, 0);
+    for (size_t y = 0; y < rows.size(); ++y) {
+        if (static_cast<int64_t>(rows[y].size()) != width)
+            Fail(Index(path, y), "a mask row has " + std::to_string(width) + " pixels");
+        for (size_t x = 0; x < rows[y].size(); ++x) {
+            if (rows[y][x] == '#')
+                bits[y * rowBytes + x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+            else if (rows[y][x] != '.')
+                Fail(Index(path, y), "a mask pixel is '#' or '.'");
+        }
+    }
+    return bits;
+}
+
+uint16_t ReadU16(Json value, const std::string& path) { return static_cast<uint16_t>(ReadInt(value, path, 0, 65535)); }
+
+TexturePageEntryDescription ReadTexturePageEntry(Json value, const std::string& path)
+{
+    ExpectObject(value, path,
+                 {"sourceX", "sourceY", "sourceWidth", "sourceHeight", "targetX", "targetY", "targetWidth",
+                  "targetHeight", "boundingWidth", "boundingHeight", "texturePage"});
+    TexturePageEntryDescription entry;
+    Optional(value, "sourceX", path, entry.sourceX, ReadU16);
+    Optional(value, "sourceY", path, entry.sourceY, ReadU16);
+    Optional(value, "sourceWidth", path, entry.sourceWidth, ReadU16);
+    Optional(value, "sourceHeight", path, entry.sourceHeight, ReadU16);
+    Optional(value, "targetX", path, entry.targetX, ReadU16);
+    Optional(value, "targetY", path, entry.targetY, ReadU16);
+    Optional(value, "targetWidth", path, entry.targetWidth, ReadU16);
+    Optional(value, "targetHeight", path, entry.targetHeight, ReadU16);
+    Optional(value, "boundingWidth", path, entry.boundingWidth, ReadU16);
+    Optional(value, "boundingHeight", path, entry.boundingHeight, ReadU16);
+    Optional(value, "texturePage", path, entry.texturePage, ReadU16);
+    return entry;
+}
+
+OptionsEntry ReadOptions(Json value, const std::string& path)
+{
+    ExpectObject(value, path, {"layoutVersion", "flags", "windowColour"});
+    OptionsEntry options;
+    Optional(value, "layoutVersion", path, options.layoutVersion, ReadI32);
+    if (Json flags = Member(value, "flags"))
+        options.flags = static_cast<uint64_t>(
+            ReadInt(flags, Key(path, "flags"), 0, std::numeric_limits<int64_t>::max()));
+    Optional(value, "windowColour", path, options.windowColour, ReadU32);
+    return options;
+}
+
+SpriteEntry Reader::ReadSprite(Json value, const std::string& path)
+{
+    ExpectObject(value, path,
+                 {"name", "width", "height", "bboxLeft", "bboxTop", "bboxRight", "bboxBottom", "transparent",
+                  "smooth", "preload", "bboxMode", "collisionKind", "xOrigin", "yOrigin", "layout", "kind",
+                  "playbackSpeed", "playbackSpeedType", "frames", "masks", "sequenceOrigin"});
+    SpriteEntry sprite;
+    Optional(value, "name", path, sprite.name, ReadString);
+    Optional(value, "width", path, sprite.width, ReadI32);
+    Optional(value, "height", path, sprite.height, ReadI32);
+    if (sprite.width < 0 || sprite.height < 0)
+        Fail(Key(path, "width"), "a sprite's size is not negative");
+    sprite.bboxRight = sprite.width - 1;
+    sprite.bboxBottom = sprite.height - 1;
+    Optional(value, "bboxLeft", path, sprite.bboxLeft, ReadI32);
+    Optional(value, "bboxTop", path, sprite.bboxTop, ReadI32);
+    Optional(value, "bboxRight", path, sprite.bboxRight, ReadI32);
+    Optional(value, "bboxBottom", path, sprite.bboxBottom, ReadI32);
+    Optional(value, "transparent", path, sprite.transparent, ReadBool);
+    Optional(value, "smooth", path, sprite.smooth, ReadBool);
+    Optional(value, "preload", path, sprite.preload, ReadBool);
+    Optional(value, "bboxMode", path, sprite.bboxMode, ReadI32);
+    Optional(value, "collisionKind", path, sprite.collisionKind, ReadI32);
+    Optional(value, "xOrigin", path, sprite.xOrigin, ReadI32);
+    Optional(value, "yOrigin", path, sprite.yOrigin, ReadI32);
+    Optional(value, "layout", path, sprite.layout, ReadI32);
+    Optional(value, "kind", path, sprite.kind, ReadI32);
+    Optional(value, "playbackSpeed", path, sprite.playbackSpeed, ReadFloat);
+    Optional(value, "playbackSpeedType", path, sprite.playbackSpeedType, ReadI32);
+    if (Json frames = Member(value, "frames"))
+        ForEach(frames, Key(path, "frames"),
+                [&](Json item, const std::string& itemPath) { sprite.frames.push_back(ReadI32(item, itemPath)); });
+    if (Json masks = Member(value, "masks"))
+        ForEach(masks, Key(path, "masks"), [&](Json item, const std::string& itemPath) {
+            sprite.masks.push_back(ReadMask(item, itemPath, sprite.width, sprite.height));
+        });
+    if (Json origin = Member(value, "sequenceOrigin")) {
+        const std::string originPath = Key(path, "sequenceOrigin");
+        Expect(origin, json_type_array, originPath, "an array [x, y]");
+        if (json_object_array_length(origin) != 2)
+            Fail(originPath, "expected [x, y]");
+        sprite.sequence = SpriteSequenceEntry{};
+        sprite.sequence->xOrigin = ReadI32(json_object_array_get_idx(origin, 0), Index(originPath, 0));
+        sprite.sequence->yOrigin = ReadI32(json_object_array_get_idx(origin, 1), Index(originPath, 1));
+    }
+    return sprite;
+}
+
 ObjectEntry Reader::ReadObject(Json value, const std::string& path)
 {
     ExpectObject(value, path,
@@ -311,7 +449,8 @@ ObjectEntry Reader::ReadObject(Json value, const std::string& path)
                   "events"});
     ObjectEntry object;
     Optional(value, "name", path, object.name, ReadString);
-    Optional(value, "sprite", path, object.sprite, ReadI32);
+    if (Json sprite = Member(value, "sprite"))
+        object.sprite = SpriteReference(sprite, Key(path, "sprite"));
     Optional(value, "visible", path, object.visible, ReadBool);
     Optional(value, "managed", path, object.managed, ReadBool);
     Optional(value, "solid", path, object.solid, ReadBool);
@@ -319,7 +458,8 @@ ObjectEntry Reader::ReadObject(Json value, const std::string& path)
     Optional(value, "persistent", path, object.persistent, ReadBool);
     if (Json parent = Member(value, "parent"))
         object.parent = ObjectReference(parent, Key(path, "parent"));
-    Optional(value, "mask", path, object.mask, ReadI32);
+    if (Json mask = Member(value, "mask"))
+        object.mask = SpriteReference(mask, Key(path, "mask"));
     if (Json physics = Member(value, "physics"))
         object.physics = ReadPhysics(physics, Key(path, "physics"));
     if (Json events = Member(value, "events"))

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -152,8 +153,10 @@ TEST(RTreeTest, RemovingTheLastEntriesOfATwoLevelTreeCollapsesTheRoot)
     EXPECT_EQ(CheckNode(tree, tree.Root(), true), 2);
 }
 
-// The collision-tree functions over real instances whose boxes the tests
-// set directly (instances without a mask sprite keep the box they are given).
+// The collision-tree functions over real instances. Each box is made by a
+// rectangle-mask sprite of the box's size at the box's corner (negative
+// scales for a reversed box); instances without a mask sprite have a point
+// box and take no part.
 enum : int32_t { kMover = 0, kTarget = 1, kPlain = 2, kPlainKid = 3 };
 
 class CollisionTreeTest : public EventTest {
@@ -180,21 +183,27 @@ protected:
         EventTest::TearDown();
     }
 
-    CInstance* Make(int32_t object, float left, float top, float right, float bottom)
+    CInstance* Make(int32_t object, float left, float top, float right, float bottom, bool withSprite = true)
     {
-        CInstance* instance = CInstance_Create(0.0f, 0.0f, ++g_LastInstanceId, object, true);
-        SetBox(instance, left, top, right, bottom);
+        CInstance* instance = CInstance_Create(left, top, ++g_LastInstanceId, object, true);
+        if (withSprite) {
+            const int32_t sprite = Sprite_Count();
+            AddSprite(sprite, 1);
+            CSprite* record = Sprite_Get(sprite);
+            record->width = static_cast<int32_t>(std::fabs(right - left));
+            record->height = static_cast<int32_t>(std::fabs(bottom - top));
+            record->bboxRight = static_cast<float>(record->width - 1);
+            record->bboxBottom = static_cast<float>(record->height - 1);
+            instance->i_imagescalex = right < left ? -1.0f : 1.0f;
+            instance->i_imagescaley = bottom < top ? -1.0f : 1.0f;
+            CInstance_SetSpriteIndex(instance, sprite);
+        }
         CRoom_AddInstance(m_room.get(), instance);
         return instance;
     }
 
-    static void SetBox(CInstance* instance, float left, float top, float right, float bottom)
-    {
-        instance->i_bbox[BBOX_LEFT] = left;
-        instance->i_bbox[BBOX_TOP] = top;
-        instance->i_bbox[BBOX_RIGHT] = right;
-        instance->i_bbox[BBOX_BOTTOM] = bottom;
-    }
+    // Moves the instance so that its box starts at (left, top).
+    static void MoveBox(CInstance* instance, float left, float top) { CInstance_SetPosition(instance, left, top); }
 
     static std::set<CInstance*> Found(float x0, float y0, float x1, float y1)
     {
@@ -212,13 +221,13 @@ TEST_F(CollisionTreeTest, InstancesThatTakePartAreFiledAndRefiledWhenTheirBoxCha
     EXPECT_FALSE(plain->HasFlag(kInstFlagInCollisionTree));
     EXPECT_EQ(Found(0, 0, 10, 10), (std::set<CInstance*>{mover}));
 
-    SetBox(mover, 100, 100, 110, 110);
+    MoveBox(mover, 100, 100);
     Compute_BoundingBox(mover, true);
     EXPECT_TRUE(Found(0, 0, 10, 10).empty());
     EXPECT_EQ(Found(105, 105, 105, 105), (std::set<CInstance*>{mover}));
 
     // A box changed without a refresh is still found by the removal.
-    SetBox(target, 500, 500, 510, 510);
+    MoveBox(target, 500, 500);
     CollisionTree_RemoveInstance(target);
     EXPECT_FALSE(target->HasFlag(kInstFlagInCollisionTree));
     EXPECT_TRUE(Found(-1000, -1000, 1000, 1000).count(target) == 0);
@@ -245,7 +254,7 @@ TEST_F(CollisionTreeTest, SolidInstancesAreFiledAndListedWhenDirty)
     CollisionTree_Flush();
     EXPECT_TRUE(g_CollisionDirtyList.Empty());
     EXPECT_TRUE(plain->HasFlag(kInstFlagInCollisionTree));
-    EXPECT_EQ(Found(2, 2, 2, 2), (std::set<CInstance*>{plain}));
+    EXPECT_EQ(Found(6, 6, 6, 6), (std::set<CInstance*>{plain}));
 }
 
 TEST_F(CollisionTreeTest, AQueryNamingAnUntrackedObjectFilesItsInstancesOnce)
@@ -265,15 +274,14 @@ TEST_F(CollisionTreeTest, AQueryNamingAnUntrackedObjectFilesItsInstancesOnce)
 
 TEST_F(CollisionTreeTest, AfterAnAllInstancesQueryEveryMovedInstanceIsRefiled)
 {
-    CInstance* plain = Make(kPlain, 0, 0, 4, 4);
+    CInstance* plain = Make(kPlain, 0, 0, 4, 4, false);
     EXPECT_EQ(CollisionTree_PrepareTarget(-3), CollisionTarget::kUseTree);
     EXPECT_TRUE(g_KeepAllInCollisionTree);
     EXPECT_FALSE(plain->HasFlag(kInstFlagInCollisionTree)) << "without a mask sprite it is not filed";
 
     CInstance* later = Make(kPlain, 50, 50, 60, 60);
     EXPECT_TRUE(later->HasFlag(kInstFlagInCollisionTree));
-    SetBox(later, 70, 70, 80, 80);
-    CInstance_MarkBBoxDirty(later);
+    MoveBox(later, 70, 70);
     CollisionTree_Flush();
     EXPECT_EQ(Found(75, 75, 75, 75), (std::set<CInstance*>{later}));
 }
@@ -299,7 +307,7 @@ TEST_F(CollisionTreeTest, RebuildFilesTheRoomsLiveInstancesAfresh)
 TEST_F(CollisionTreeTest, ThePassRecordsEachPairWithAnEventOnce)
 {
     CInstance* mover = Make(kMover, 0, 0, 10, 10);
-    CInstance* target = Make(kTarget, 5, 5, 15, 15);
+    CInstance* target = Make(kTarget, 10, 0, 20, 10);
     Make(kPlain, 0, 0, 10, 10);
     Make(kTarget, 100, 100, 110, 110);
 
@@ -307,7 +315,7 @@ TEST_F(CollisionTreeTest, ThePassRecordsEachPairWithAnEventOnce)
     ASSERT_EQ(Collision_PairCount(), 1);
     const CollisionPair pair = Collision_Pairs()[0];
     EXPECT_TRUE((pair.instance == mover && pair.other == target) || (pair.instance == target && pair.other == mover));
-    EXPECT_TRUE(TakeLog().empty()) << "shapes without mask sprites never meet";
+    EXPECT_TRUE(TakeLog().empty()) << "boxes sharing an edge are found by the tree but do not meet";
     EXPECT_TRUE(g_CollisionEventList.Empty());
 
     Collision_RunPass();

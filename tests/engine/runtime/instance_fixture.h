@@ -15,6 +15,9 @@
 #include "engine/runner/builtin_variable_order.h"
 #include "tests/engine/runtime/gc_fixture.h"
 
+#include <memory>
+#include <string>
+
 class InstanceTest : public CollectorTest {
 protected:
     void SetUp() override
@@ -50,13 +53,19 @@ protected:
 
     static void AddSprite(int32_t index, int32_t frames)
     {
-        auto* sprite = new CSprite();
-        sprite->m_numb = frames;
-        sprite->m_width = 16;
-        sprite->m_height = 8;
-        sprite->m_bbox[2] = 15;
-        sprite->m_bbox[3] = 7;
-        Sprite_Put(index, sprite);
+        // A box-mask sprite animating one frame per step.
+        auto sprite = std::make_unique<CSprite>();
+        sprite->frameCount = frames;
+        sprite->width = 16;
+        sprite->height = 8;
+        sprite->bboxRight = 15.0f;
+        sprite->bboxBottom = 7.0f;
+        sprite->collisionKind = 0;
+        sprite->playbackSpeed = 1.0f;
+        sprite->playbackSpeedType = 1;
+        if (Sprite_Count() <= index)
+            Sprite_Resize(index + 1);
+        Sprite_Install(index, std::move(sprite), ("sprite" + std::to_string(index)).c_str());
     }
 
     // A rooted instance entered in the id table, as the room code makes one.
