@@ -3,6 +3,7 @@
 #include "engine/corelib/math_family.h"
 #include "engine/corelib/misc_family.h"
 #include "engine/ds/ds_registrar.h"
+#include "engine/input/interaction_builtins.h"
 #include "engine/platform/console.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/internal_builtins.h"
@@ -17,7 +18,7 @@ struct BuiltinFamily {
 constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"HighScore..", nullptr},  {"Game..", nullptr},       {"Math..", Math_RegisterBuiltins},
     {"Graphic..", nullptr},    {"File..", nullptr},       {"Resource..", nullptr},
-    {"Interaction..", nullptr}, {"3D..", nullptr},        {"Particle..", nullptr},
+    {"Interaction..", Interaction_RegisterBuiltins}, {"3D..", nullptr},        {"Particle..", nullptr},
     {"Misc..", Misc_RegisterBuiltins}, {"Time..", nullptr}, {"DS..", DataStructures_RegisterBuiltins},
     {"Sound..", nullptr},      {"Physics..", nullptr},    {"Gamepad..", nullptr},
     {"Buffers..", nullptr},    {"Networking..", nullptr}, {"Shaders..", nullptr},
