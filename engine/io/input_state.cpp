@@ -76,7 +76,7 @@ struct IoMainState {
     std::array<int32_t, kInputKeyCount> keyMap{};
     std::array<PointerSlot, kPointerSlotCount> pointers{};
     std::array<PointerSlot, kPointerSlotCount> pointersCopy{};
-    bool resync = true;
+    bool resync = false;  // set when a saved game is loaded
     bool mouseLocked = false;
     int32_t lockSettle = 0;
 };
@@ -774,6 +774,8 @@ void IO_ReadFrameRecord(const InputFrameRecord& record)
     g.deviceX[0] = record.mouseX;
     g.deviceY[0] = record.mouseY;
 }
+
+void IO_RequestResync() { g_io.resync = true; }
 
 void IO_ResetState()
 {

@@ -112,6 +112,8 @@ bool IO_GetMouseLock();
 void IO_WriteFrameRecord(InputFrameRecord* out);
 void IO_ReadFrameRecord(const InputFrameRecord& record);
 
-// Everything zeroed, the key map the identity, the first latch to copy the
-// game side into the message side.
+// Everything zeroed, the key map the identity.
 void IO_ResetState();
+// The next latch first copies the game side into the message side (a saved
+// game was loaded over the game side).
+void IO_RequestResync();
