@@ -16,6 +16,9 @@ JoystickState g_joysticks;
 bool Start()
 {
     if (!g_joysticks.started) {
+        // The old joystick interface reads the stick whichever window has
+        // the focus.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
             return false;
         g_joysticks.started = true;
