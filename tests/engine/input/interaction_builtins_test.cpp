@@ -4,6 +4,7 @@
 #include "engine/input/dialogs.h"
 #include "engine/input/high_scores.h"
 #include "engine/input/interaction_builtins.h"
+#include "engine/input/interaction_handlers.h"
 #include "engine/io/input.h"
 #include "engine/platform/host_state.h"
 #include "engine/platform/run_options.h"
@@ -181,9 +182,12 @@ TEST_F(InteractionBuiltins, HighScoresKeepTenPlacesInMemory)
 
 TEST_F(InteractionBuiltins, DoubleClickSettingIsReadOnlyWhenGiven)
 {
-    Call("device_mouse_dbclick_enable", {});
     Call("device_mouse_dbclick_enable", {Bool(true)});
-    SUCCEED();
+    EXPECT_TRUE(Interaction_DoubleClicksEnabled());
+    Call("device_mouse_dbclick_enable", {});  // registered with none: nothing is read past the arguments
+    EXPECT_TRUE(Interaction_DoubleClicksEnabled());
+    Call("device_mouse_dbclick_enable", {Bool(false)});
+    EXPECT_FALSE(Interaction_DoubleClicksEnabled());
 }
 
 TEST(InteractionRegistrar, EntersTheFamilysNamesInOrder)
