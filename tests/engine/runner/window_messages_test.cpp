@@ -235,6 +235,30 @@ TEST_F(MainWindowMessages, AMousePressWithATouchInSlotZeroReachesNoDevice)
     EXPECT_TRUE(IO_MouseButtonDown(2, 0)) << "device 0's held buttons are the mouse's";
 }
 
+TEST_F(MainWindowMessages, AResizeRequestsADisplayResetInTenFrames)
+{
+    Window(SDL_WINDOWEVENT_MINIMIZED);
+    Pump();
+    EXPECT_EQ(Window_GetDisplayResetRequest().countdown, 0) << "minimising asks for nothing";
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = m_id;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.data1 = 400;
+    e.window.data2 = 300;
+    SDL_PushEvent(&e);
+    Pump();
+    const DisplayResetRequest request = Window_GetDisplayResetRequest();
+    EXPECT_EQ(request.countdown, 10);
+    EXPECT_EQ(request.width, Window_GetClientWidth());
+    EXPECT_EQ(request.height, Window_GetClientHeight());
+    int32_t width = 0;
+    int32_t height = 0;
+    Window_GetReportedSize(&width, &height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+}
+
 TEST(WindowGeometry, FitsTheScreenAsTheFlagsSay)
 {
     constexpr int32_t c = 40;  // the frame's height
