@@ -70,7 +70,7 @@ std::vector<InputFrameRecord> PlayedInput()
     return steps;
 }
 
-std::string GameLines(const std::string& output)
+std::string PlayerGameLines(const std::string& output)
 {
     static const char* const kPrefixes[] = {"player:", "flash ", "###game_end###"};
     std::istringstream lines(output);
@@ -116,7 +116,7 @@ TEST(PlayerSample, PlaysItsRecordedInputAsTheGoldenTranscriptSays)
     Timing_SetBackend(nullptr);
     EXPECT_EQ(exitCode, 0) << output;
     const std::string golden = ReadWholeFile(std::string(KAVO_SAMPLES_DIR) + "/player/transcript.txt");
-    EXPECT_EQ(GameLines(output), golden) << output;
+    EXPECT_EQ(PlayerGameLines(output), golden) << output;
 }
 
 } // namespace
