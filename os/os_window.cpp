@@ -1,6 +1,7 @@
 #include "os/os_window.h"
 
 #include "os/os_gl.h"
+#include "os/os_messages.h"
 
 #include <SDL.h>
 
@@ -180,6 +181,8 @@ bool OS_Video_Init()
     // Closing the window must reach the runner as a close request only; the
     // runner decides to quit (and says so on its console).
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Fingers reach the runner as pointers only, never also as a mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         OS_SetLastError("SDL video could not start: %s", SDL_GetError());
         return false;
@@ -196,6 +199,7 @@ void OS_Video_Quit()
     for (const std::unique_ptr<OS_Window>& window : g_windows)
         SDL_DestroyWindow(window->sdl);
     g_windows.clear();
+    OS_Messages_Reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     g_videoInitialised = false;
 }
@@ -285,6 +289,25 @@ SDL_Window* OS_Window_Handle(OS_Window* window)
 uint32_t OS_Window_Id(OS_Window* window)
 {
     return IsOpen(window) ? SDL_GetWindowID(window->sdl) : 0;
+}
+
+OS_Window* OS_Window_FromId(uint32_t id) { return WindowFromId(id); }
+
+int OS_Window_GetFrameHeight(OS_Window* window)
+{
+    int top = 0;
+    int bottom = 0;
+    if (!IsOpen(window) || SDL_GetWindowBordersSize(window->sdl, &top, nullptr, &bottom, nullptr) != 0)
+        return 0;
+    return top + bottom;
+}
+
+void OS_Window_SetSizeCentred(OS_Window* window, int width, int height)
+{
+    if (!IsOpen(window) || width <= 0 || height <= 0)
+        return;
+    SDL_SetWindowSize(window->sdl, width, height);
+    SDL_SetWindowPosition(window->sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 float OS_GetDisplayFrequency(OS_Window* window)

@@ -41,6 +41,14 @@ SDL_Window* OS_Window_Handle(OS_Window* window);
 // A number that no later window reuses (unlike the handle's address); 0 when
 // the handle is not an open window.
 uint32_t OS_Window_Id(OS_Window* window);
+// The open window with that id (events carry only the id); null when none.
+OS_Window* OS_Window_FromId(uint32_t id);
+// The height the frame adds above and below the client area (caption
+// included); 0 without a frame or when the system does not say.
+int OS_Window_GetFrameHeight(OS_Window* window);
+// Gives the client area a new size and centres the window on the primary
+// display.
+void OS_Window_SetSizeCentred(OS_Window* window, int width, int height);
 
 // Refresh rate in Hz of the display that shows the window (the primary
 // display for a null window); 0 when the system does not know it.

@@ -4,6 +4,7 @@
 #include "engine/corelib/misc_family.h"
 #include "engine/draw/gpu_functions.h"
 #include "engine/ds/ds_registrar.h"
+#include "engine/input/interaction_builtins.h"
 #include "engine/platform/console.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/internal_builtins.h"
@@ -18,7 +19,7 @@ struct BuiltinFamily {
 constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"HighScore..", nullptr},  {"Game..", nullptr},       {"Math..", Math_RegisterBuiltins},
     {"Graphic..", nullptr},    {"File..", nullptr},       {"Resource..", nullptr},
-    {"Interaction..", nullptr}, {"3D..", GPUFunctions_Register},        {"Particle..", nullptr},
+    {"Interaction..", Interaction_RegisterBuiltins}, {"3D..", GPUFunctions_Register}, {"Particle..", nullptr},
     {"Misc..", Misc_RegisterBuiltins}, {"Time..", nullptr}, {"DS..", DataStructures_RegisterBuiltins},
     {"Sound..", nullptr},      {"Physics..", nullptr},    {"Gamepad..", nullptr},
     {"Buffers..", nullptr},    {"Networking..", nullptr}, {"Shaders..", nullptr},

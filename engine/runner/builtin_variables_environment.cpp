@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/corelib/misc_support.h"
+#include "engine/input/input_events.h"
+#include "engine/io/input_state.h"
 #include "engine/platform/timing.h"
 #include "engine/world/event_dispatch.h"
 #include "engine/runner/frame_loop.h"
@@ -28,12 +30,6 @@ namespace {
 constexpr int32_t kNoApplicationSurface = static_cast<int32_t>(0xFEEEDEADu);
 
 struct InputState {
-    int32_t mouseButton = 0;
-    int32_t mouseLastButton = 0;
-    int32_t keyboardKey = 0;
-    int32_t keyboardLastKey = 0;
-    char lastChar = '\0';
-    std::string keyboardString;
     int32_t cursorSprite = -1;
 };
 InputState s_input;
@@ -54,28 +50,67 @@ bool SetInputInt(CInstance*, uint32_t, const RValue* v)
     return true;
 }
 
+bool GetMouseRoomX(CInstance*, uint32_t, RValue* result) { return SetReal(result, Mouse_GetRoomX(0)); }
+bool GetMouseRoomY(CInstance*, uint32_t, RValue* result) { return SetReal(result, Mouse_GetRoomY(0)); }
+
+// The input state's integer variables: read, and written rounded.
+template <int32_t (*Get)(), void (*Set)(int32_t)>
+bool GetInputValue(CInstance*, uint32_t, RValue* result)
+{
+    return SetReal(result, Get());
+}
+
+template <int32_t (*Get)(), void (*Set)(int32_t)>
+bool SetInputValue(CInstance*, uint32_t, const RValue* v)
+{
+    Set(static_cast<int32_t>(std::lround(Real(v))));
+    return true;
+}
+
+int32_t MouseButton() { return IO_GetMouseButton(0); }
+int32_t MouseLastButton() { return IO_GetMouseLastButton(0); }
+void SetMouseButton(int32_t value) { IO_SetMouseButton(value, 0); }
+void SetMouseLastButton(int32_t value) { IO_SetMouseLastButton(value, 0); }
+
+// keyboard_lastchar is one character: the code point as UTF-8.
 bool GetLastChar(CInstance*, uint32_t, RValue* result)
 {
-    const char text[2] = {s_input.lastChar, '\0'};
-    return SetString(result, text);
+    const auto code = static_cast<uint32_t>(IO_GetLastChar());
+    std::string text;
+    if (code == 0) {
+    } else if (code < 0x80) {
+        text.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        text.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        text.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x110000) {
+        text.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        text.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+    return SetString(result, text.c_str());
 }
 
 bool SetLastChar(CInstance*, uint32_t, const RValue* v)
 {
     if (const char* text = StringOrNull(v))
-        s_input.lastChar = text[0];
+        IO_SetLastChar(static_cast<int8_t>(text[0]));
     return true;
 }
 
 bool GetKeyboardString(CInstance*, uint32_t, RValue* result)
 {
-    return SetString(result, s_input.keyboardString.c_str());
+    return SetString(result, IO_GetKeyboardString().c_str());
 }
 
 bool SetKeyboardString(CInstance*, uint32_t, const RValue* v)
 {
-    const char* text = StringOrNull(v);
-    s_input.keyboardString = text != nullptr ? text : "";
+    IO_SetKeyboardString(StringOrNull(v));
     return true;
 }
 
@@ -167,12 +202,14 @@ bool GetAudioBusMain(CInstance*, uint32_t, RValue* result) { return SetUndefined
 using D = DateTimeParts;
 
 const BuiltinVariableSpec kEnvironmentVariables[] = {
-    {"mouse_x", &GetZero, nullptr},
-    {"mouse_y", &GetZero, nullptr},
-    {"mouse_button", &GetInputInt<&InputState::mouseButton>, &SetInputInt<&InputState::mouseButton>},
-    {"mouse_lastbutton", &GetInputInt<&InputState::mouseLastButton>, &SetInputInt<&InputState::mouseLastButton>},
-    {"keyboard_key", &GetInputInt<&InputState::keyboardKey>, &SetInputInt<&InputState::keyboardKey>},
-    {"keyboard_lastkey", &GetInputInt<&InputState::keyboardLastKey>, &SetInputInt<&InputState::keyboardLastKey>},
+    {"mouse_x", &GetMouseRoomX, nullptr},
+    {"mouse_y", &GetMouseRoomY, nullptr},
+    {"mouse_button", &GetInputValue<MouseButton, SetMouseButton>, &SetInputValue<MouseButton, SetMouseButton>},
+    {"mouse_lastbutton", &GetInputValue<MouseLastButton, SetMouseLastButton>,
+     &SetInputValue<MouseLastButton, SetMouseLastButton>},
+    {"keyboard_key", &GetInputValue<IO_GetKeyboardKey, IO_SetKeyboardKey>,
+     &SetInputValue<IO_GetKeyboardKey, IO_SetKeyboardKey>},
+    {"keyboard_lastkey", &GetInputValue<IO_GetLastKey, IO_SetLastKey>, &SetInputValue<IO_GetLastKey, IO_SetLastKey>},
     {"keyboard_lastchar", &GetLastChar, &SetLastChar},
     {"keyboard_string", &GetKeyboardString, &SetKeyboardString},
     {"cursor_sprite", &GetInputInt<&InputState::cursorSprite>, &SetInputInt<&InputState::cursorSprite>},

@@ -1,5 +1,6 @@
 #include "engine/runner/engine_hooks.h"
 
+#include "engine/input/interaction_builtins.h"
 #include "engine/io/input.h"
 #include "engine/runner/error_dialog.h"
 #include "engine/runner/host.h"
@@ -31,6 +32,7 @@ void Engine_InstallHooks()
     g_RuntimeHooks.showMessage = ShowMessage;
     RValue_SetMethodMaker(&RValue_MakeMethod);
     g_VmHooks.clearInput = IO_Clear;
+    Interaction_SetMessagePump(Win32_PumpMessages);
     g_VmHooks.endGameNow = EndGameNow;
     g_VmHooks.showErrorDialog = ErrorDialog_ShowInWindow;
 }

@@ -166,7 +166,7 @@ void Win32_PumpMessages()
         return;
     if (OS_TakeStopRequest())
         Runner_ThreadMessage(WM_CLOSE, 0, 0);
-    OS_Event event;
+    OS_Message message;
     for (;;) {
         if (g_Host.quitPosted) {
             g_Host.quitPosted = false;
@@ -174,14 +174,14 @@ void Win32_PumpMessages()
             QuitRequested = true;
             return;
         }
-        if (!OS_PollEvent(&event))
+        if (!OS_PollMessage(&message))
             return;
-        if (event.kind == OS_EventKind::Quit) {
+        if (message.message == WM_QUIT) {
             Running = false;
             QuitRequested = true;
             return;
         }
-        Window_HandleEvent(event);
+        Win32_WindowProc(message.window, message.message, message.wparam, message.lparam);
     }
 }
 

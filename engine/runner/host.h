@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/platform/host_state.h"
+#include "os/os_messages.h"
 
 struct CompiledGameInfo;
 
@@ -39,7 +40,5 @@ bool Splash_Available();
 // frame < 0 resets the count of frames shown.
 void Splash_Draw(int32_t frame);
 
-// Thread messages that reach the runner without a window.
-constexpr uint32_t WM_CLOSE = 0x0010;
-constexpr uint32_t WM_QUIT = 0x0012;
+// Thread messages that reach the runner without a window (WM_CLOSE, WM_QUIT).
 void Runner_ThreadMessage(uint32_t message, uint64_t wParam, int64_t lParam);

@@ -8,6 +8,10 @@
 #include "engine/world/debug_value_refs.h"
 
 #include "engine/audio/audio.h"
+#include "engine/input/dialogs.h"
+#include "engine/input/high_scores.h"
+#include "engine/input/input_events.h"
+#include "engine/input/joystick_events.h"
 #include "engine/io/input.h"
 #include "engine/io/job_manager.h"
 #include "engine/platform/timing.h"
@@ -109,6 +113,12 @@ void Runner_ResetRunState() { g_RunState = RunState{}; }
 bool Runner_InitSubsystems()
 {
     Engine_InstallHooks();
+    // The touch slots and the rest of the input state start empty.
+    IO_ResetState();
+    InputEvents_Reset();
+    Joystick_Reset();
+    Dialogs_Reset();
+    HighScore_Clear();
     Timing_Init();
     Runner_ResetRunState();
     BuiltinVariable_Init();
@@ -144,6 +154,7 @@ StartupResult Runner_Startup()
 
     g_SilentConsole->Output("Create Window\n");
     Window_SetHeadless(g_Options.headless);
+    Window_SetGameFlags(g_GameHeader.infoFlags);
     if (!Win32_CreateMainWindow(g_GameHeader.windowWidth, g_GameHeader.windowHeight))
         return StartupResult::GraphicsFailed;
 
@@ -226,6 +237,7 @@ void Runner_Shutdown()
     GameData_Free();
     Audio_End();
     IO_End();
+    Joystick_Reset();
     Runner_ShutdownGraphics();
     Win32_DestroyMainWindow();
     TextureLoadManager_Destroy();

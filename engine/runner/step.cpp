@@ -3,6 +3,8 @@
 #include "engine/audio/audio.h"
 #include "engine/draw/draw_room.h"
 #include "engine/gamecode/live_values.h"
+#include "engine/input/input_events.h"
+#include "engine/input/joystick_events.h"
 #include "engine/io/input.h"
 #include "engine/net/network.h"
 #include "engine/platform/timing.h"
@@ -109,7 +111,7 @@ void Phase_TimeLines(UpdateState& state)
 void Phase_TimeSources(UpdateState&) { Run_TimeSources(); }
 void Phase_Alarms(UpdateState&) { HandleAlarm(); }
 void Phase_Keyboard(UpdateState&) { Run_KeyboardEvents(); }
-void Phase_Joystick(UpdateState&) { IO_JoystickEvents(); }
+void Phase_Joystick(UpdateState&) { Joystick_Events(); }
 void Phase_Mouse(UpdateState&) { HandleMouse(); }
 
 void Phase_Step(UpdateState&)

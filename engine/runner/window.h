@@ -1,12 +1,14 @@
-// The game's main window: its creation and destruction at start-up and
-// shutdown, the caption that the window and the runner's dialogs show, the
-// focus flag, and the handling of the window events that the message pump
-// takes from the os layer.
+// The game's main window: its geometry, creation and destruction at
+// start-up and shutdown, the caption that the window and the runner's
+// dialogs show, the focus flag, and the window procedure that turns the
+// window messages the message pump takes from the os layer into input and
+// display requests.
 // Invariant: at most one main window exists; Window_GetMain is null before
 // Win32_CreateMainWindow succeeds and after Win32_DestroyMainWindow. The
 // caption copy outlives the window (dialogs may still need it).
 // Main thread only.
-// May call: os/os_window, the consoles.
+// May call: os/os_window, os/os_messages, the input state and passes, the
+// dialogs' caption, the consoles.
 #pragma once
 
 #include <cstdint>
@@ -52,3 +54,50 @@ void Window_SetCloseHandler(WindowCloseHandler handler);
 // Applies one event that concerns the main window (close request, focus,
 // resize); events of other windows and of other kinds are ignored.
 void Window_HandleEvent(const OS_Event& event);
+
+// The game's window flags that choose the geometry and style.
+constexpr uint32_t kWindowFlagFullScreen = 0x1;
+constexpr uint32_t kWindowFlagKeepAspect = 0x10;
+constexpr uint32_t kWindowFlagShowCursor = 0x20;
+constexpr uint32_t kWindowFlagResizable = 0x40;
+constexpr uint32_t kWindowFlagBorderless = 0x4000;
+
+struct WindowGeometry {
+    int32_t width = 0;   // client area
+    int32_t height = 0;
+    bool resizable = false;
+    bool borderless = false;
+    bool fullscreen = false;
+};
+// The client size and style of a game window of width x height on a screen
+// of that size whose frame adds captionHeight above and below the client
+// area: narrowed to the screen, then lowered to the screen less the caption
+// (keeping the aspect ratio with kWindowFlagKeepAspect). An unknown screen
+// (0 x 0) keeps the game's size.
+WindowGeometry Window_ChooseGeometry(int32_t width, int32_t height, int32_t screenWidth, int32_t screenHeight,
+                                     int32_t captionHeight, uint32_t flags);
+// The window flags Win32_CreateMainWindow uses (the game's; tests set them).
+void Window_SetGameFlags(uint32_t flags);
+
+// The runner's own window messages.
+constexpr uint32_t kMessageResized = 1028;     // wparam: the size kind
+constexpr uint32_t kMessageSizingEnded = 1029;
+
+// Applies a window message or one of the runner's messages.
+void Win32_HandleMessage(uint32_t message, uint64_t wparam, int64_t lparam);
+// The window procedure: every message of the main window passes here.
+int64_t Win32_WindowProc(OS_Window* window, uint32_t message, uint64_t wparam, int64_t lparam);
+// A key press or release handed to the input layer.
+void Win32_KeyDownMessage(int32_t key, bool repeat);
+void Win32_KeyUpMessage(int32_t key);
+
+// The display reset that the renderer carries out: the client size wanted
+// (-1 x -1 for the current one) and the frames left before it (0: none).
+struct DisplayResetRequest {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t countdown = 0;
+};
+DisplayResetRequest Window_GetDisplayResetRequest();
+// How many mouse buttons hold the capture.
+int32_t Window_GetCaptureCount();

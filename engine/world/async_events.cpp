@@ -7,6 +7,8 @@
 #include "engine/world/event_dispatch.h"
 #include "engine/world/object_event_lists.h"
 #include "engine/world/objects.h"
+#include "engine/world/room.h"
+#include "engine/sequences/sequences.h"
 #include "engine/runtime/builtin_variables.h"
 #include "engine/world/instance.h"
 #include "engine/vm/builtin_args.h"
@@ -48,6 +50,8 @@ void Event_DispatchAsync(int32_t number)
 {
     if (!AsyncNumberDelivers(number))
         return;
+    // Running sequences see the event first (they act on the system event).
+    CSequenceRegistry::FireRoomEvent(g_CurrentRoom, kEventOther, number);
     const int64_t pass = EventPass_Begin();
     const ObjectEventList& list = ObjectLists_Get(kEventOther, number);
     for (int32_t i = 0; i < list.count; ++i) {

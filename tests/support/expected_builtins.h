@@ -446,3 +446,22 @@ inline constexpr ExpectedBuiltin kExpectedDataStructureBuiltins[] = {
     {"ds_grid_sort", 3},
     {"ds_grid_to_mp_grid", -1},
 };
+
+inline constexpr ExpectedBuiltin kExpectedInteractionBuiltins[] = {
+    {"show_message", 1},          {"show_question", 1},          {"show_message_async", 1},
+    {"show_question_async", 1},   {"show_error", 2},             {"show_info", 0},
+    {"load_info", 1},             {"highscore_clear", 0},        {"highscore_add", 2},
+    {"highscore_value", 1},       {"highscore_name", 1},         {"draw_highscore", 4},
+    {"get_integer", 2},           {"get_integer_async", 2},      {"get_string", 2},
+    {"get_string_async", 2},      {"get_login_async", 2},        {"get_open_filename", 2},
+    {"get_save_filename", 2},     {"get_open_filename_ext", 4},  {"get_save_filename_ext", 4},
+    {"keyboard_get_numlock", 0},  {"keyboard_set_numlock", 1},   {"keyboard_key_press", 1},
+    {"keyboard_key_release", 1},  {"keyboard_set_map", 2},       {"keyboard_get_map", 1},
+    {"keyboard_unset_map", 0},    {"keyboard_check", 1},         {"keyboard_check_pressed", 1},
+    {"keyboard_check_released", 1}, {"keyboard_check_direct", 1}, {"mouse_check_button", 1},
+    {"mouse_check_button_pressed", 1}, {"mouse_check_button_released", 1}, {"mouse_wheel_up", 0},
+    {"mouse_wheel_down", 0},      {"keyboard_virtual_show", 4},  {"keyboard_virtual_hide", 0},
+    {"keyboard_virtual_status", 0}, {"keyboard_virtual_height", 0}, {"keyboard_clear", 1},
+    {"mouse_clear", 1},           {"io_clear", 0},               {"device_mouse_dbclick_enable", 0},
+    {"browser_input_capture", 1},
+};

@@ -1,0 +1,35 @@
+// The step's input event passes: keyboard (5), key press (9), key release
+// (10) and mouse events (6, including enter, leave and the wheel) made from
+// the latched input, and the room position of the mouse that the mouse pass
+// tests instances against.
+// Invariant: a pass reaches only instances that existed when it began and
+// are not deleted, deactivated or being destroyed; objects are visited in
+// the per-event list's order.
+// Main thread only. May call: event dispatch, the object lists, instance
+// geometry, the input state.
+#pragma once
+
+#include <cstdint>
+
+// Every instance of every object listed for (type, number) gets the event.
+void InputEvent_PerformAll(int32_t type, int32_t number);
+// The same over mouse event (6, number), for instances whose mask holds the
+// mouse's room position.
+void MouseEvent_PerformAtPoint(int32_t number);
+void MouseEvent_EnterLeave();
+void Run_KeyboardEvents();
+void HandleMouse();
+
+// The device's position in the room. Least form until cameras come: the
+// window position, unchanged.
+int32_t Mouse_GetRoomX(int32_t device);
+int32_t Mouse_GetRoomY(int32_t device);
+
+// Whether the debug overlay takes the keyboard or the mouse. Least form: it
+// never does (there is no overlay yet).
+bool DebugOverlay_WantsKeyboard();
+bool DebugOverlay_WantsMouse();
+
+// The mouse pass's memory (room positions, instances' mouse-over states)
+// back to its start (game start, tests).
+void InputEvents_Reset();

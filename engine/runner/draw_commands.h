@@ -1,0 +1,23 @@
+// Small commands of the runner that drawing calls: the depth clamp, the
+// current drawing depth, and the camera over a region (view and projection
+// for copying a surface).
+// Least form: the renderer's matrix stack has not come; the region camera
+// builds its two matrices and keeps them for the renderer to take.
+// Main thread only.
+#pragma once
+
+struct RegionCamera {
+    float view[16] = {};        // row-major, look-at from z = -16000
+    float projection[16] = {};  // orthographic, near 1, far 32000
+    bool orthographic = false;
+    float nearPlane = 0.0f;
+    float farPlane = 0.0f;
+};
+
+// The depth clamped to [-16000, 16000].
+float Depth_Clamp(float depth);
+void Draw_SetCurrentDepth(float depth);
+float Draw_GetCurrentDepth();
+// verticalSign: the render target's orientation (1 or -1).
+void Draw_SetRegionCamera(float x, float y, float width, float height, float angleDegrees, float verticalSign = 1.0f);
+const RegionCamera& Draw_GetRegionCamera();
