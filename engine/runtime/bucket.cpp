@@ -3,6 +3,8 @@
 #include "engine/runtime/memory_manager.h"
 
 #include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +24,23 @@ __attribute__((no_sanitize("address"))) void* LoadLink(const void* element)
 __attribute__((no_sanitize("address"))) void StoreLink(void* element, void* next)
 {
     *static_cast<void**>(element) = next;
+}
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// Faults a new chunk's pages in with one call instead of one page fault per
+// page as its elements are first written (each fault costs several times
+// the page's own clearing on a virtual machine). Pages already resident are
+// left as they are; a kernel without the call changes nothing.
+void PopulatePages(void* chunk, size_t bytes)
+{
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(chunk) + page - 1) & ~(page - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(chunk) + bytes) & ~(page - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 }
 
 unsigned char* ElementAreaStart(void* chunk) { return static_cast<unsigned char*>(chunk) + kChunkHeaderBytes; }
@@ -152,6 +171,7 @@ bool CBucketBase::MakeChunk(size_t elementSize, size_t chunkBytes, bool general)
         return false;
     StoreLink(chunk, m_chunks);
     m_chunks = chunk;
+    PopulatePages(chunk, blockBytes);
     ASAN_POISON_MEMORY_REGION(ElementAreaStart(chunk), chunkBytes + elementSize);
 
     const auto start = reinterpret_cast<uintptr_t>(chunk) + kChunkHeaderBytes + elementSize;
