@@ -216,19 +216,19 @@ TEST_F(MemoryManagerTest, ChainsGivenBackAreTakenAgainWhole)
     ASSERT_TRUE(pool.Free(elements[10]));  // on top of the second chain
     pool.CheckFreeList();
 
-    struct Expected {
+    struct TakeCase {
         int32_t wanted;
         void* head;
         void* tail;
         int32_t count;
     };
-    const Expected cases[] = {
+    const TakeCase cases[] = {
         {6, elements[10], elements[9], 6},  // the top chain with the single free
         {3, elements[0], elements[2], 3},   // cut from the next chain
         {8, elements[3], elements[4], 2},   // what is left of it, whole
         {1, elements[11], elements[11], 1},
     };
-    for (const Expected& c : cases) {
+    for (const TakeCase& c : cases) {
         CBucketBatch batch;
         ASSERT_EQ(pool.TakeBatch(c.wanted, &batch), c.count);
         EXPECT_EQ(batch.head, c.head);
