@@ -170,15 +170,13 @@ bool ReadWhole(const std::string& path)
 }
 
 // What the shutdown frees of a loaded game, so that every load starts as a
-// relaunch does, but for the code objects: freeing each one unlinks it from
-// a singly linked list walked from its head, so freeing tens of thousands
-// costs minutes and would swamp the run. They stay (nothing in the load
-// walks that list), and the program leaves without destroying them.
+// relaunch does.
 void FreeGame()
 {
     ObjectLists_Free();
     RoomTables_Free();
     Script_Free();
+    Code_Free();
     ObjectTable_Free();
     BuiltinFunction_FreeTable();
     GC_ReleaseRoots();

@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace {
 struct DebugSideFile {
@@ -45,7 +44,20 @@ bool DebugInfo_Load(const std::string& gameFile)
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return true;
-    g_Debug.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    // Sized first, then read in one call into one block.
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size < 0 || !file) {
+        DebugConsole->Output("%s: could not be read, ignored\n", path.c_str());
+        return false;
+    }
+    g_Debug.bytes.resize(static_cast<size_t>(size));
+    if (size > 0 && !file.read(reinterpret_cast<char*>(g_Debug.bytes.data()), size)) {
+        DebugConsole->Output("%s: could not be read, ignored\n", path.c_str());
+        DebugInfo_Free();
+        return false;
+    }
     const DataBlock block(g_Debug.bytes.data(), g_Debug.bytes.size());
     uint32_t length = 0;
     if (!block.Read(4, &length) || g_Debug.bytes.size() != static_cast<size_t>(length) + 8) {

@@ -3,6 +3,8 @@
 #include "engine/runtime/memory_manager.h"
 
 #include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +24,23 @@ __attribute__((no_sanitize("address"))) void* LoadLink(const void* element)
 __attribute__((no_sanitize("address"))) void StoreLink(void* element, void* next)
 {
     *static_cast<void**>(element) = next;
+}
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// Faults a new chunk's pages in with one call instead of one page fault per
+// page as its elements are first written (each fault costs several times
+// the page's own clearing on a virtual machine). Pages already resident are
+// left as they are; a kernel without the call changes nothing.
+void PopulatePages(void* chunk, size_t bytes)
+{
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(chunk) + page - 1) & ~(page - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(chunk) + bytes) & ~(page - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 }
 
 unsigned char* ElementAreaStart(void* chunk) { return static_cast<unsigned char*>(chunk) + kChunkHeaderBytes; }
@@ -87,6 +106,7 @@ void CBucketBase::Init()
 {
     m_chunks = nullptr;
     m_freeList = nullptr;
+    m_segmentCount = 0;
     m_usedCount = 0;
     m_freeCount = 0;
     m_freshLow = 0;
@@ -130,7 +150,24 @@ void CBucketBase::PushFree(void* element, size_t elementSize)
 {
     StoreLink(element, m_freeList);
     m_freeList = element;
+    if (m_segmentCount > 0)
+        ++m_segments[m_segmentCount - 1].count;
     ASAN_POISON_MEMORY_REGION(element, elementSize);
+}
+
+void CBucketBase::NoteSegment(void* tail, int32_t count)
+{
+    if (m_segmentCount == m_segmentCapacity) {
+        const int32_t capacity = m_segmentCapacity > 0 ? m_segmentCapacity * 2 : 64;
+        auto* grown = static_cast<Segment*>(std::realloc(m_segments, sizeof(Segment) * static_cast<size_t>(capacity)));
+        if (grown == nullptr) {
+            m_segmentCount = 0;
+            return;
+        }
+        m_segments = grown;
+        m_segmentCapacity = capacity;
+    }
+    m_segments[m_segmentCount++] = Segment{tail, count};
 }
 
 bool CBucketBase::MakeChunk(size_t elementSize, size_t chunkBytes, bool general)
@@ -152,6 +189,7 @@ bool CBucketBase::MakeChunk(size_t elementSize, size_t chunkBytes, bool general)
         return false;
     StoreLink(chunk, m_chunks);
     m_chunks = chunk;
+    PopulatePages(chunk, blockBytes);
     ASAN_POISON_MEMORY_REGION(ElementAreaStart(chunk), chunkBytes + elementSize);
 
     const auto start = reinterpret_cast<uintptr_t>(chunk) + kChunkHeaderBytes + elementSize;
@@ -176,6 +214,8 @@ void* CBucketBase::PopElementOf(size_t elementSize, size_t chunkBytes, bool gene
         if (m_freeList != nullptr) {
             element = m_freeList;
             m_freeList = LoadLink(element);
+            if (m_segmentCount > 0 && --m_segments[m_segmentCount - 1].count == 0)
+                --m_segmentCount;
         } else {
             m_freshHigh -= elementSize;
             element = reinterpret_cast<void*>(m_freshHigh);
@@ -204,10 +244,19 @@ int32_t CBucketBase::TakeBatchOf(size_t elementSize, size_t chunkBytes, int32_t 
     int32_t count = 0;
     if (m_freeList != nullptr) {
         void* tail = m_freeList;
-        count = 1;
-        for (void* next = LoadLink(tail); next != nullptr && count < wanted; next = LoadLink(tail)) {
-            tail = next;
-            ++count;
+        Segment* top = m_segmentCount > 0 ? &m_segments[m_segmentCount - 1] : nullptr;
+        if (top != nullptr && top->count <= wanted) {
+            tail = top->tail;
+            count = top->count;
+            --m_segmentCount;
+        } else {
+            count = 1;
+            for (void* next = LoadLink(tail); next != nullptr && count < wanted; next = LoadLink(tail)) {
+                tail = next;
+                ++count;
+            }
+            if (top != nullptr)
+                top->count -= count;
         }
         batch->head = m_freeList;
         batch->tail = tail;
@@ -234,6 +283,7 @@ void CBucketBase::ReturnChainOf(size_t /*elementSize*/, void* head, void* tail, 
     MutexLock lock(m_mutex);
     StoreLink(tail, m_freeList);
     m_freeList = head;
+    NoteSegment(tail, count);
     m_freeCount += count;
     m_usedCount -= count;
 }
@@ -303,10 +353,21 @@ void CBucketBase::CheckFreeListOf(size_t elementSize, size_t chunkBytes)
     // More elements than the count means the list loops back on itself.
     const int32_t linked = m_freeCount - FreshCount(elementSize);
     int32_t visited = 0;
+    // Each run of the top must end where its count says, at its tail.
+    int32_t run = m_segmentCount - 1;
+    int32_t runEnd = run >= 0 ? m_segments[run].count : -1;
     for (void* element = m_freeList; element != nullptr; element = LoadLink(element)) {
         if (!insideAChunk(element) || ++visited > linked)
             stop();
+        if (visited == runEnd) {
+            if (element != m_segments[run].tail)
+                stop();
+            --run;
+            runEnd = run >= 0 ? runEnd + m_segments[run].count : -1;
+        }
     }
+    if (run >= 0)
+        stop();
     int32_t cached = 0;
     void* chain = Mem_ThreadCachedChain(Bucket_GeneralIndex(this), &cached);
     visited = 0;

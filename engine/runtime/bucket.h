@@ -75,8 +75,24 @@ protected:
 
 private:
     void PushFree(void* element, size_t elementSize);
+    void NoteSegment(void* tail, int32_t count);
     bool MakeChunk(size_t elementSize, size_t chunkBytes, bool general);
     int32_t FreshCount(size_t elementSize) const;
+
+    // The free list's top as runs of known length and last element, most
+    // recent first: each chain a thread's cache gave back is one run, so a
+    // batch taken for a cache is unlinked whole instead of walking (and
+    // fetching from memory) every element to find its end. A single push or
+    // pop at the head lengthens or shortens the top run; elements below all
+    // runs are not described. Held in memory from the C heap (the pools
+    // cannot serve themselves); when it cannot grow, the runs are forgotten.
+    struct Segment {
+        void* tail;
+        int32_t count;
+    };
+    Segment* m_segments = nullptr;
+    int32_t m_segmentCount = 0;
+    int32_t m_segmentCapacity = 0;
 
     void* m_chunks = nullptr;
     void* m_freeList = nullptr;

@@ -383,6 +383,9 @@ inline void* ThreadCache_PopLinked(MemThreadBin& bin, int index, bool zeroFill)
 {
     void* element = bin.head;
     bin.head = CacheLink_Load(element);
+    // The next pop reads that element's link: fetch it while the caller
+    // works on this one (a chain taken from the pool is often cold).
+    __builtin_prefetch(bin.head);
     bin.linked.store(bin.linked.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     const size_t elementBytes = kClassElementBytes[index];
     ASAN_UNPOISON_MEMORY_REGION(element, elementBytes);

@@ -144,7 +144,9 @@ std::atomic<int64_t> s_mainFreeCount{0};
 
 Mutex s_bucketMutex;
 void* s_blockList = nullptr;
-RValue* s_blockFree = nullptr;
+// The newest block's cells that were never handed out: [low, high).
+RValue* s_blockFreshLow = nullptr;
+RValue* s_blockFreshHigh = nullptr;
 std::atomic<int64_t> s_blockFreeCount{0};
 int64_t s_handedOut = 0;
 bool s_poolReady = false;
@@ -162,18 +164,18 @@ void SlotValuePool_EnsureInit()
     Mem_SetCellCacheCounter(&CellCacheCount);
 }
 
+// A new block's cells are cut off one at a time as they are first taken
+// (lowest address first, the order the block's free list handed them out
+// in), so a block's megabyte is not written, nor its pages
+// faulted in, before its values are used.
 void NewPoolBlock()
 {
     auto* block = static_cast<unsigned char*>(KAVO_ALLOC(kPoolBlockBytes, false));
-    std::memset(block, 0x78, kPoolBlockBytes);
     *reinterpret_cast<void**>(block) = s_blockList;
     s_blockList = block;
     uintptr_t first = (reinterpret_cast<uintptr_t>(block) + 32 + 15) & ~static_cast<uintptr_t>(15);
-    auto* values = reinterpret_cast<RValue*>(first);
-    for (int32_t i = kPoolBlockValues - 1; i >= 0; --i) {
-        NextFree(&values[i]) = s_blockFree;
-        s_blockFree = &values[i];
-    }
+    s_blockFreshLow = reinterpret_cast<RValue*>(first);
+    s_blockFreshHigh = s_blockFreshLow + kPoolBlockValues;
     s_blockFreeCount.fetch_add(kPoolBlockValues, std::memory_order_relaxed);
 }
 
@@ -188,10 +190,11 @@ RValue* SlotValuePool_Take()
     }
     SlotValuePool_EnsureInit();
     MutexLock lock(s_bucketMutex);
-    if (s_blockFree == nullptr)
+    if (s_blockFreshHigh == s_blockFreshLow)
         NewPoolBlock();
-    RValue* value = s_blockFree;
-    s_blockFree = NextFree(value);
+    RValue* value = s_blockFreshLow++;
+    // The fill a new block's cells have, as if the block were filled whole.
+    std::memset(static_cast<void*>(value), 0x78, sizeof(RValue));
     s_blockFreeCount.fetch_sub(1, std::memory_order_relaxed);
     ++s_handedOut;
     return value;
@@ -328,7 +331,6 @@ RValue* KZObjectBase::FindOrAddOwnVarRef(int32_t id)
         return &m_fixedSlots[id];
     if (varMap == nullptr) {
         varMap = SlotHashMap_Create(8);
-        m_reserved1 = 0;
     } else if (RValue* found = SlotHashMap_Find(varMap, id)) {
         return found;
     }
@@ -342,10 +344,8 @@ RValue* KZObjectBase::FindOrAddOwnVarRef(int32_t id)
 
 RValue* KZObjectBase::FindOrAddVarRef(int32_t id)
 {
-    if (varMap == nullptr) {
+    if (varMap == nullptr)
         varMap = SlotHashMap_Create(8);
-        m_reserved1 = 0;
-    }
     RValue* value = SlotHashMap_Find(varMap, id);
     for (KZObjectBase* proto = m_prototype; value == nullptr && proto != nullptr; proto = proto->m_prototype) {
         if (proto->varMap != nullptr)

@@ -148,15 +148,16 @@ public:
     uint32_t m_numFixedSlots = 0;
     uint32_t m_flags = kObjectFlagExtensible;
     uint32_t m_fixedSlotCapacity = 0;
-    uint32_t m_reserved0 = 0;
     uint32_t m_markEpoch = 0;
     int32_t m_generation = 0;
     uint32_t m_birthEpoch = 0;
     int32_t m_gcIndex = -1;
     int32_t m_kind = OBJECT_KIND_STRUCT;
     uint32_t m_defaultSlotKind = kSlotKindUnset;
-    uint32_t m_reserved1 = 0;
 };
+// The two 32-bit words the object model gives no meaning are left out, so an
+// object fits the 128-byte pool instead of taking a 256-byte element.
+static_assert(sizeof(KZObjectBase) <= 128, "an object fits the 128-byte pool");
 
 // Gives a freshly constructed object its table index, generation, birth
 // number and flags (the last step of every constructor of the object tree).

@@ -10,11 +10,15 @@
 namespace {
 CCode* g_CodeListHead = nullptr;
 int32_t g_CodeListCount = 0;
+int64_t g_CodeListSteps = 0;
 std::vector<std::unique_ptr<CCode>> g_CodeTable;
 
+// The list is newest first, so an object destroyed before everything made
+// after it is found at the head; the walk is counted (Code_ListSteps).
 void CodeList_Unlink(CCode* code)
 {
     for (CCode** link = &g_CodeListHead; *link != nullptr; link = &(*link)->m_pNext) {
+        ++g_CodeListSteps;
         if (*link == code) {
             *link = code->m_pNext;
             code->m_pNext = nullptr;
@@ -120,8 +124,14 @@ CCode* Code_FindByCodeIndex(int32_t codeIndex)
 
 int32_t Code_ListedCount() { return g_CodeListCount; }
 
+int64_t Code_ListSteps() { return g_CodeListSteps; }
+
 void Code_Free()
 {
+    // Newest first: each object is then the list's head when it unlinks, so
+    // freeing n code objects walks n links, not n * n / 2.
+    while (!g_CodeTable.empty())
+        g_CodeTable.pop_back();
     g_CodeTable.clear();
     g_CodeTable.shrink_to_fit();
 }

@@ -98,6 +98,9 @@ int32_t Code_GetCount();
 // The listed code object with this code index (newest first), or null.
 CCode* Code_FindByCodeIndex(int32_t codeIndex);
 int32_t Code_ListedCount();
+// Links visited by unlinking since start-up (a statistic: destroying code
+// objects newest first visits one link each).
+int64_t Code_ListSteps();
 // Game end: destroys every code object of the table.
 void Code_Free();
 

@@ -124,7 +124,8 @@ bool Script_Prepare()
     }
 
     // No debug server is created in this build, so nothing waits for one.
-    g_GlobalScriptCode.clear();
+    while (!g_GlobalScriptCode.empty())
+        g_GlobalScriptCode.pop_back();
     g_GlobalScriptCode.reserve(g_GlobalScriptCodes.size());
     auto* global = reinterpret_cast<CInstance*>(g_GlobalObject);
     for (const int32_t codeIndex : g_GlobalScriptCodes) {
@@ -141,7 +142,9 @@ void Script_Free()
     g_SilentConsole->Output("Script_Free called with %d and global %d\n", Script_GetCount(),
                             static_cast<int32_t>(g_GlobalScriptCodes.size()));
     FreeScripts();
-    g_GlobalScriptCode.clear();
+    // Newest first, so each code object unlinks from the list's head.
+    while (!g_GlobalScriptCode.empty())
+        g_GlobalScriptCode.pop_back();
     g_GlobalScriptCodes.clear();
 }
 

@@ -33,7 +33,7 @@ void vsl_RoomCC_count(CInstance*, CInstance*)
     Game_End(0);
 }
 
-int RunKavo(const TempFolder& folder, std::vector<std::string> arguments, const CompiledGameInfo* game)
+int RunKavoCompiled(const TempFolder& folder, std::vector<std::string> arguments, const CompiledGameInfo* game)
 {
     std::vector<char*> argv;
     std::string program = "kavo";
@@ -68,9 +68,9 @@ TEST(RelaunchBuiltins, EveryBootInOneProcessHasTheFirstBootsTable)
 
     g_Boots.clear();
     // A boot, then the relaunch that "-exit" asks for: two boots in one run.
-    EXPECT_EQ(RunKavo(folder, {"-headless", "-game", path, "-exit", path}, &game), 0);
+    EXPECT_EQ(RunKavoCompiled(folder, {"-headless", "-game", path, "-exit", path}, &game), 0);
     // And a boot of a second run in the same process.
-    EXPECT_EQ(RunKavo(folder, {"-headless", "-game", path}, &game), 0);
+    EXPECT_EQ(RunKavoCompiled(folder, {"-headless", "-game", path}, &game), 0);
     ASSERT_EQ(g_Boots.size(), 3u) << "the room's creation code runs once per boot";
     EXPECT_GT(g_Boots[0].builtins, 0);
     for (size_t boot = 1; boot < g_Boots.size(); ++boot) {

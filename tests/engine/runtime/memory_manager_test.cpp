@@ -190,6 +190,57 @@ TEST_F(MemoryManagerTest, RequestsGoToThePoolOfTheirSizeOrBehindAHeader)
     }
 }
 
+// A chain a thread's cache gives back is taken again whole, without a walk
+// over its elements; single pushes and pops at the head lengthen and shorten
+// the top chain, and a smaller request is cut from the top chain.
+TEST_F(MemoryManagerTest, ChainsGivenBackAreTakenAgainWhole)
+{
+    Mem_Free(KAVO_ALLOC(64, false));  // the pools made ready by a first request
+    CBucket64& pool = g_Bucket64;
+    std::vector<void*> elements;
+    for (int i = 0; i < 13; ++i)
+        elements.push_back(pool.Pop(false));
+    // Two free elements under the chains: a walk for 8 would reach them.
+    ASSERT_TRUE(pool.Free(elements[12]));
+    ASSERT_TRUE(pool.Free(elements[11]));
+    const auto chain = [&](int first, int last) {
+        for (int i = first; i < last; ++i)
+            std::memcpy(elements[static_cast<size_t>(i)], &elements[static_cast<size_t>(i) + 1], sizeof(void*));
+        void* end = nullptr;
+        std::memcpy(elements[static_cast<size_t>(last)], &end, sizeof end);
+    };
+    chain(0, 4);
+    chain(5, 9);
+    pool.ReturnChain(elements[0], elements[4], 5);
+    pool.ReturnChain(elements[5], elements[9], 5);
+    ASSERT_TRUE(pool.Free(elements[10]));  // on top of the second chain
+    pool.CheckFreeList();
+
+    struct TakeCase {
+        int32_t wanted;
+        void* head;
+        void* tail;
+        int32_t count;
+    };
+    const TakeCase cases[] = {
+        {6, elements[10], elements[9], 6},  // the top chain with the single free
+        {3, elements[0], elements[2], 3},   // cut from the next chain
+        {8, elements[3], elements[4], 2},   // what is left of it, whole
+        {1, elements[11], elements[11], 1},
+    };
+    for (const TakeCase& c : cases) {
+        CBucketBatch batch;
+        ASSERT_EQ(pool.TakeBatch(c.wanted, &batch), c.count);
+        EXPECT_EQ(batch.head, c.head);
+        EXPECT_EQ(batch.tail, c.tail);
+        EXPECT_EQ(batch.count, c.count);
+        pool.CheckFreeList();
+    }
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE(pool.Free(elements[static_cast<size_t>(i)]));
+    pool.CheckFreeList();
+}
+
 TEST_F(MemoryManagerTest, ZeroBytesGiveNullAndNoReport)
 {
     CapturingConsole console;

@@ -125,3 +125,21 @@ TEST_F(CodeTest, TableAndListBounds)
     Code_Free();
     EXPECT_EQ(Code_ListedCount(), before + 1);  // the constructor above
 }
+
+// Freeing the table once unlinked each object by walking the list from its
+// (newest) head, oldest first: n * n / 2 links for n objects, seconds of CPU
+// at the end of a large game. The walk is counted, not timed.
+TEST_F(CodeTest, FreeingTheTableVisitsOneLinkPerObject)
+{
+    const int32_t entry = AddCode("vsl_Object_obj_test_Step_0", &vsl_Object_obj_test_Step_0);
+    constexpr int32_t kObjects = 10000;
+    const int32_t listedBefore = Code_ListedCount();
+    for (int32_t i = 0; i < kObjects; ++i)
+        Code_Add(entry, 0);
+    EXPECT_EQ(Code_ListedCount(), listedBefore + kObjects);
+    const int64_t stepsBefore = Code_ListSteps();
+    Code_Free();
+    EXPECT_EQ(Code_ListedCount(), listedBefore);
+    EXPECT_EQ(Code_GetCount(), 0);
+    EXPECT_LE(Code_ListSteps() - stepsBefore, kObjects);
+}
