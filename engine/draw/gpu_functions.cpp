@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int32_t kStackTop = 50;
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kGpuDegreesToRadians = 0.017453292f;
 
 struct GpuFunctionState {
     Matrix stack[kStackTop + 1];
@@ -181,7 +181,7 @@ void F_MatrixBuild(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*
     float a[9];
     for (int32_t i = 0; i < 9; ++i)
         a[i] = static_cast<float>(KZGR(args, i));
-    const float rx = -a[3] * kDegreesToRadians, ry = -a[4] * kDegreesToRadians, rz = -a[5] * kDegreesToRadians;
+    const float rx = -a[3] * kGpuDegreesToRadians, ry = -a[4] * kGpuDegreesToRadians, rz = -a[5] * kGpuDegreesToRadians;
     const float sx = std::sin(rx), cx = std::cos(rx), sy = std::sin(ry), cy = std::cos(ry), sz = std::sin(rz),
                 cz = std::cos(rz);
     const float kx = a[6], ky = a[7], kz = a[8];
@@ -246,7 +246,7 @@ void F_MatrixBuildPerspectiveFov(RValue* result, CInstance*, CInstance*, int32_t
         ReportRuntimeError("matrix_build_projection_perspective_fov() - can't have fov or aspect of zero");
         return;
     }
-    Build4<Matrix_BuildPerspectiveFov>(result, argc, args, kDegreesToRadians);
+    Build4<Matrix_BuildPerspectiveFov>(result, argc, args, kGpuDegreesToRadians);
 }
 
 void F_MatrixMultiply(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)

@@ -1,7 +1,10 @@
 #include "engine/runner/draw_commands.h"
 
+#include "engine/render/matrix.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -9,7 +12,7 @@ constexpr float kDepthLimit = 16000.0f;
 constexpr float kEyeDepth = -16000.0f;
 constexpr float kNear = 1.0f;
 constexpr float kFar = 32000.0f;
-constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
+constexpr float kRegionDegreesToRadians = 3.1415927f / 180.0f;
 
 struct DrawCommandState {
     float depth = 0.0f;
@@ -17,40 +20,6 @@ struct DrawCommandState {
 };
 
 DrawCommandState g_drawCommands;
-
-struct Vec3 {
-    float x, y, z;
-};
-
-Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Normalised(Vec3 v)
-{
-    const float length = std::sqrt(Dot(v, v));
-    return length > 0.0f ? Vec3{v.x / length, v.y / length, v.z / length} : v;
-}
-
-// A left-handed look-at matrix, row vectors.
-void BuildLookAt(float* m, Vec3 eye, Vec3 target, Vec3 up)
-{
-    const Vec3 z = Normalised(Sub(target, eye));
-    const Vec3 x = Normalised(Cross(up, z));
-    const Vec3 y = Cross(z, x);
-    const float values[16] = {x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0,
-                              -Dot(x, eye), -Dot(y, eye), -Dot(z, eye), 1};
-    std::copy(values, values + 16, m);
-}
-
-void BuildOrtho(float* m, float width, float height, float nearPlane, float farPlane)
-{
-    std::fill(m, m + 16, 0.0f);
-    m[0] = 2.0f / width;
-    m[5] = 2.0f / height;
-    m[10] = 1.0f / (farPlane - nearPlane);
-    m[14] = -nearPlane / (farPlane - nearPlane);
-    m[15] = 1.0f;
-}
 
 } // namespace
 
@@ -64,12 +33,19 @@ void Draw_SetRegionCamera(float x, float y, float width, float height, float ang
     RegionCamera& camera = g_drawCommands.camera;
     const float cx = x + width / 2.0f;
     const float cy = y + height / 2.0f;
-    const float angle = -angleDegrees * kDegreesToRadians;
-    BuildLookAt(camera.view, {cx, cy, kEyeDepth}, {cx, cy, 0.0f}, {std::sin(angle), std::cos(angle), 0.0f});
+    const float angle = -angleDegrees * kRegionDegreesToRadians;
+    const float eye[3] = {cx, cy, kEyeDepth};
+    const float target[3] = {cx, cy, 0.0f};
+    const float up[3] = {std::sin(angle), std::cos(angle), 0.0f};
+    Matrix view;
+    Matrix_BuildLookAt(&view, eye, target, up);
+    Matrix projection;
+    Matrix_BuildOrtho(&projection, width, -height * verticalSign, kNear, kFar);
+    std::memcpy(camera.view, view.m, sizeof camera.view);
+    std::memcpy(camera.projection, projection.m, sizeof camera.projection);
     camera.orthographic = true;
     camera.nearPlane = kNear;
     camera.farPlane = kFar;
-    BuildOrtho(camera.projection, width, -height * verticalSign, kNear, kFar);
 }
 
 const RegionCamera& Draw_GetRegionCamera() { return g_drawCommands.camera; }

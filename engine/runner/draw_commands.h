@@ -1,8 +1,9 @@
 // Small commands of the runner that drawing calls: the depth clamp, the
 // current drawing depth, and the camera over a region (view and projection
 // for copying a surface).
-// Least form: the renderer's matrix stack has not come; the region camera
-// builds its two matrices and keeps them for the renderer to take.
+// Least form: the region camera builds its two matrices with the renderer's
+// builders and keeps them for the surface copy to take; nothing applies them
+// yet.
 // Main thread only.
 #pragma once
 

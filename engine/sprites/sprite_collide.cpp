@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kDegreesToRadians = 3.1415927 / 180.0;
+constexpr double kMaskDegreesToRadians = 3.1415927 / 180.0;
 constexpr float kUnrotated = 0.0001f;
 // Pixel loops never run past this many pixels from the origin.
 constexpr double kPixelLimit = 1 << 30;
@@ -60,7 +60,7 @@ struct MaskTransform {
 
     MaskTransform(const CSprite& sprite, const SpritePlacement& at)
     {
-        const double theta = -static_cast<double>(at.angle) * kDegreesToRadians;
+        const double theta = -static_cast<double>(at.angle) * kMaskDegreesToRadians;
         c = std::cos(theta);
         s = std::sin(theta);
         ix = std::round(at.x);
@@ -107,7 +107,7 @@ struct SampleFrame {
             bottom = std::min(bottom, static_cast<double>(spr.height));
         }
         rotated = at.angle > g_MathEpsilon || at.angle < -g_MathEpsilon;
-        const double theta = -static_cast<double>(at.angle) * kDegreesToRadians;
+        const double theta = -static_cast<double>(at.angle) * kMaskDegreesToRadians;
         c = std::cos(theta);
         s = std::sin(theta);
     }
@@ -298,7 +298,7 @@ void IntegralPixel(const CSprite& sprite, const SpritePlacement& at, bool plain,
     const double y = at.yscale < 0.0f ? at.y - 1.0 : at.y;
     const double dx = px - x;
     const double dy = py - y;
-    const double theta = -static_cast<double>(at.angle) * kDegreesToRadians;
+    const double theta = -static_cast<double>(at.angle) * kMaskDegreesToRadians;
     const double c = std::cos(theta);
     const double s = std::sin(theta);
     *mx = ToPixel((dy * s + dx * c) / at.xscale + sprite.xOrigin);
