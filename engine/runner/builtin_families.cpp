@@ -1,8 +1,11 @@
 #include "engine/runner/builtin_families.h"
 
+#include "engine/buffers/buffer_builtins.h"
 #include "engine/corelib/math_family.h"
 #include "engine/corelib/misc_family.h"
 #include "engine/ds/ds_registrar.h"
+#include "engine/files/file_builtins.h"
+#include "engine/io/high_scores.h"
 #include "engine/platform/console.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/internal_builtins.h"
@@ -15,12 +18,12 @@ struct BuiltinFamily {
 };
 
 constexpr BuiltinFamily kBuiltinFamilies[] = {
-    {"HighScore..", nullptr},  {"Game..", nullptr},       {"Math..", Math_RegisterBuiltins},
-    {"Graphic..", nullptr},    {"File..", nullptr},       {"Resource..", nullptr},
+    {"HighScore..", HighScore_Load},  {"Game..", nullptr},       {"Math..", Math_RegisterBuiltins},
+    {"Graphic..", nullptr},    {"File..", File_RegisterFunctions},       {"Resource..", nullptr},
     {"Interaction..", nullptr}, {"3D..", nullptr},        {"Particle..", nullptr},
     {"Misc..", Misc_RegisterBuiltins}, {"Time..", nullptr}, {"DS..", DataStructures_RegisterBuiltins},
     {"Sound..", nullptr},      {"Physics..", nullptr},    {"Gamepad..", nullptr},
-    {"Buffers..", nullptr},    {"Networking..", nullptr}, {"Shaders..", nullptr},
+    {"Buffers..", Buffer_RegisterFunctions},    {"Networking..", nullptr}, {"Shaders..", nullptr},
     {"Ruxo..", nullptr},       {"Multiplayer..", nullptr},
 };
 

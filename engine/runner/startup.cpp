@@ -10,6 +10,10 @@
 #include "engine/audio/audio.h"
 #include "engine/io/input.h"
 #include "engine/io/job_manager.h"
+#include "engine/buffers/buffer_table.h"
+#include "engine/files/file_builtins.h"
+#include "engine/io/high_scores.h"
+#include "engine/io/save_paths.h"
 #include "engine/platform/timing.h"
 #include "engine/render/graphics.h"
 #include "engine/render/render_state.h"
@@ -113,6 +117,9 @@ StartupResult Runner_Startup()
     g_SilentConsole->Output("Create Error Form\n");
     JobManager::Create();
     TextureLoadManager_Create();
+    TempDirectory_Create();
+    HighScore_Clear();
+    AsyncEvent_SetBufferRelease(&Buffer_Free);
     Mem_EnablePools();
 
     g_SilentConsole->Output("\n***************************************\n"
@@ -201,6 +208,12 @@ void Runner_SetReleaseMode(bool flag)
 
 void Runner_Shutdown()
 {
+    HighScore_Save();
+    FileBin_CloseAll();
+    FileText_CloseAll();
+    Ini_CloseWithoutWriting();
+    Buffer_FreeAll();
+    TempDirectory_Delete();
     Run_FreeCarryOver();
     RoomTables_Free();
     Run_SetCurrentRoom(nullptr);
