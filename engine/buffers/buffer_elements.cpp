@@ -255,8 +255,6 @@ bool IBuffer::AlignCursor(bool forWrite)
 {
     const int64_t a = m_alignment;
     int64_t cursor = ((static_cast<int64_t>(m_cursor) + m_wrapPhase + a - 1) & ~(a - 1)) - m_wrapPhase;
-    if (cursor > INT32_MAX)
-        return false;
     if (cursor >= m_size) {
         if (m_type == BUFFER_WRAP) {
             // A ring of no bytes cannot take anything (and must not spin).
@@ -265,8 +263,9 @@ bool IBuffer::AlignCursor(bool forWrite)
             const int64_t turns = cursor / m_size;
             cursor -= turns * m_size;
             m_wrapPhase = static_cast<int32_t>((m_wrapPhase + (turns % a) * (m_size % a)) % a);
-        } else if (!(forWrite && m_type == BUFFER_GROW)) {
-            m_cursor = static_cast<int32_t>(cursor);
+        } else if (!(forWrite && m_type == BUFFER_GROW) || cursor > INT32_MAX) {
+            if (cursor <= INT32_MAX)
+                m_cursor = static_cast<int32_t>(cursor);
             return false;
         }
     }

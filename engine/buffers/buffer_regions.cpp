@@ -21,8 +21,8 @@
 
 namespace {
 
-// A decompressed result never reaches 2 GiB.
-constexpr int64_t kLargestOutput = INT32_MAX;
+// A decompressed result never reaches 2 GiB (tests lower the bound).
+int64_t g_LargestInflation = INT32_MAX;
 
 struct Region {
     int32_t offset;
@@ -322,7 +322,7 @@ uint8_t* IBuffer::Decompress(int32_t* outLength)
     stream.avail_in = static_cast<uInt>(m_usedSize);
     int result = Z_OK;
     while (result == Z_OK) {
-        const int64_t grown = std::min<int64_t>(static_cast<int64_t>(out.size()) + step, kLargestOutput);
+        const int64_t grown = std::min<int64_t>(static_cast<int64_t>(out.size()) + step, g_LargestInflation);
         if (grown <= static_cast<int64_t>(stream.total_out)) {
             result = Z_BUF_ERROR;  // the output would pass 2 GiB
             break;
@@ -350,6 +350,8 @@ uint8_t* IBuffer::Decompress(int32_t* outLength)
         *outLength = static_cast<int32_t>(total);
     return block;
 }
+
+void Buffer_SetInflateLimit(int64_t bytes) { g_LargestInflation = bytes > 0 ? bytes : INT32_MAX; }
 
 // No surface registry exists on this engine yet: surfaces cannot be read or
 // replaced, and a negative offset is refused.

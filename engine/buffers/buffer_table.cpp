@@ -117,9 +117,8 @@ void Buffer_Free(int32_t index)
 void Buffer_FreeAll()
 {
     MutexLock hold(Buffer_AllocMutex());
-    for (auto& slot : g_BufferTable.slots)
-        slot.reset();
-    std::fill(g_BufferTable.reserved.begin(), g_BufferTable.reserved.end(), false);
+    // The table starts again from no capacity (a game change, shutdown).
+    g_BufferTable = BufferTable{};
 }
 
 int32_t Buffer_Write(int32_t index, int32_t type, const RValue* value)

@@ -26,6 +26,7 @@ int32_t Buffer_CreateFromMemory(void* memory, int32_t size, bool owns, int32_t t
 int32_t Buffer_Adopt(std::unique_ptr<IBuffer> buffer);
 IBuffer* Buffer_Get(int32_t index);
 void Buffer_Free(int32_t index);
+// Deletes every buffer; the table starts again from no capacity.
 void Buffer_FreeAll();
 int32_t Buffer_Write(int32_t index, int32_t type, const RValue* value);
 int32_t Buffer_WriteArray(int32_t index, const void* memory, int32_t count);

@@ -131,5 +131,8 @@ int32_t Buffer_TypeSize(int32_t type);
 int32_t Buffer_CopyMemoryIn(IBuffer* buffer, const uint8_t* source, int32_t sourceLength, int32_t sourceOffset,
                             int32_t count, int32_t destinationOffset, bool growAllowed, bool destinationWraps,
                             bool sourceWraps);
+// The most that Decompress produces (2 GiB - 1 unless a test lowers it;
+// 0 restores it).
+void Buffer_SetInflateLimit(int64_t bytes);
 uint16_t Half_FromReal(double value);
 float Half_ToFloat(uint16_t half);
