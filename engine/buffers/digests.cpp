@@ -22,6 +22,15 @@ constexpr int kMd5Shift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 1
                                4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
                                6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
 
+inline void Md5Step(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t f, uint32_t m, int i)
+{
+    const uint32_t next = d;
+    d = c;
+    c = b;
+    b = b + DigestRotate(a + f + kMd5Table[i] + m, kMd5Shift[i]);
+    a = next;
+}
+
 void Md5Block(uint32_t state[4], const uint8_t* block)
 {
     uint32_t m[16];
@@ -29,32 +38,29 @@ void Md5Block(uint32_t state[4], const uint8_t* block)
         m[i] = block[i * 4] | (block[i * 4 + 1] << 8) | (block[i * 4 + 2] << 16) |
                (static_cast<uint32_t>(block[i * 4 + 3]) << 24);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (d & b) | (~d & c);
-            g = (5 * i + 1) & 15;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) & 15;
-        } else {
-            f = c ^ (b | ~d);
-            g = (7 * i) & 15;
-        }
-        const uint32_t next = d;
-        d = c;
-        c = b;
-        b = b + DigestRotate(a + f + kMd5Table[i] + m[g], kMd5Shift[i]);
-        a = next;
-    }
+    for (int i = 0; i < 16; ++i)
+        Md5Step(a, b, c, d, d ^ (b & (c ^ d)), m[i], i);
+    for (int i = 16; i < 32; ++i)
+        Md5Step(a, b, c, d, c ^ (d & (b ^ c)), m[(5 * i + 1) & 15], i);
+    for (int i = 32; i < 48; ++i)
+        Md5Step(a, b, c, d, b ^ c ^ d, m[(3 * i + 5) & 15], i);
+    for (int i = 48; i < 64; ++i)
+        Md5Step(a, b, c, d, c ^ (b | ~d), m[(7 * i) & 15], i);
     state[0] += a;
     state[1] += b;
     state[2] += c;
     state[3] += d;
+}
+
+inline void Sha1Round(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, uint32_t f, uint32_t k,
+                      uint32_t w)
+{
+    const uint32_t temp = DigestRotate(a, 5) + f + e + k + w;
+    e = d;
+    d = c;
+    c = DigestRotate(b, 30);
+    b = a;
+    a = temp;
 }
 
 void Sha1Block(uint32_t state[5], const uint8_t* block)
@@ -66,28 +72,15 @@ void Sha1Block(uint32_t state[5], const uint8_t* block)
     for (int i = 16; i < 80; ++i)
         w[i] = DigestRotate(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-    for (int i = 0; i < 80; ++i) {
-        uint32_t f, k;
-        if (i < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999;
-        } else if (i < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1;
-        } else if (i < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDC;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6;
-        }
-        const uint32_t temp = DigestRotate(a, 5) + f + e + k + w[i];
-        e = d;
-        d = c;
-        c = DigestRotate(b, 30);
-        b = a;
-        a = temp;
-    }
+    // Four loops of twenty rounds: no branch on the round inside a loop.
+    for (int i = 0; i < 20; ++i)
+        Sha1Round(a, b, c, d, e, d ^ (b & (c ^ d)), 0x5A827999, w[i]);
+    for (int i = 20; i < 40; ++i)
+        Sha1Round(a, b, c, d, e, b ^ c ^ d, 0x6ED9EBA1, w[i]);
+    for (int i = 40; i < 60; ++i)
+        Sha1Round(a, b, c, d, e, (b & c) | (d & (b | c)), 0x8F1BBCDC, w[i]);
+    for (int i = 60; i < 80; ++i)
+        Sha1Round(a, b, c, d, e, b ^ c ^ d, 0xCA62C1D6, w[i]);
     state[0] += a;
     state[1] += b;
     state[2] += c;
