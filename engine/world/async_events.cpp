@@ -192,8 +192,11 @@ void Event_DispatchAsync(int32_t number)
     }
 }
 
+void LoadSave_HttpReap() {}
+
 void AsyncEvent_DeliverPosted()
 {
+    LoadSave_HttpReap();
     MutexLock hold(HttpMutex());
     DsMutexGuard maps;
     // Only the records that were there when the walk began take part.

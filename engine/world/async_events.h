@@ -72,7 +72,11 @@ void AsyncEvent_PostWithBuffer(int32_t mapIndex, int32_t bufferSlot, int32_t num
 // Other-event (7, number) on every instance whose object has it; numbers
 // outside 60 to 80, and 65 and 76 to 79, deliver nothing.
 void Event_DispatchAsync(int32_t number);
-// One walk of the request list (the step's asynchronous phase).
+// Reaps finished web request threads and starts waiting ones; web
+// requests are not built yet, so there is nothing to do.
+void LoadSave_HttpReap();
+// One walk of the request list (the step's asynchronous phase), after the
+// web layer's reaping.
 void AsyncEvent_DeliverPosted();
 // Deletes every record (game end), running cleanups.
 void AsyncEvent_Reset();
