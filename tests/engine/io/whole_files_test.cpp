@@ -1,6 +1,7 @@
 // Whole-file writes are crash-safe: a writer killed in the middle, a file
 // size limit and a read-only folder all leave the old file whole and answer
 // false; reads refuse what they cannot hold.
+#include "engine/io/job_manager.h"
 #include "engine/io/whole_files.h"
 #include "tests/engine/io/save_area_fixture.h"
 
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -134,6 +137,41 @@ TEST_F(WholeFileTest, SearchesListEachNameOnceWithTheirAttributes)
     EXPECT_EQ(File_GetAttributes("folder.d") & 16, 16);
     EXPECT_EQ(File_GetAttributes("only.txt"), 32);
     EXPECT_EQ(File_GetAttributes("nowhere"), 0);
+}
+
+} // namespace
+
+namespace {
+
+struct AsyncResult {
+    std::atomic<bool> done{false};
+    std::string bytes;
+    int32_t size = -1;
+};
+
+void ReceiveRead(char* data, int32_t size, void* user)
+{
+    auto* result = static_cast<AsyncResult*>(user);
+    result->size = size;
+    if (data != nullptr)
+        result->bytes.assign(data, static_cast<size_t>(size));
+    LoadSave_Free(data);
+    result->done.store(true);
+}
+
+TEST_F(WholeFileTest, AsynchronousReadsRunOnAWorker)
+{
+    std::ofstream(game + "shipped.bin", std::ios::binary) << "payload";
+    JobManager::Create(4, true);
+    AsyncResult found, missing;
+    ASSERT_TRUE(LoadSave_ReadBundleFileAsync("shipped.bin", &ReceiveRead, &found));
+    ASSERT_TRUE(LoadSave_ReadBundleFileAsync("missing.bin", &ReceiveRead, &missing));
+    EXPECT_FALSE(LoadSave_ReadBundleFileAsync("shipped.bin", nullptr, &found));
+    while (!found.done.load() || !missing.done.load())
+        std::this_thread::yield();
+    JobManager::Destroy();
+    EXPECT_EQ(found.bytes, "payload");
+    EXPECT_EQ(missing.size, 0);
 }
 
 } // namespace
