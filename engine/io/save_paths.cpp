@@ -84,6 +84,16 @@ bool Emit(const std::string& path, char* out, size_t outSize)
 
 int64_t SystemSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
+// working_directory folded to a full path ("" when unknown); a relative one
+// is taken against the current directory.
+std::string WorkingFolder(const std::string& current)
+{
+    const std::string working = WorkingDirectory_Get();
+    if (working.empty())
+        return std::string();
+    return Path_Full(working, current.empty() ? std::string("/") : current);
+}
+
 } // namespace
 
 std::string Path_Full(const std::string& name, const std::string& base)
@@ -163,13 +173,13 @@ bool LoadSave_MapSavePath(const char* name, char* out, size_t outSize)
         std::string result;
         bool matched = true;
         const std::string current = OS_CurrentDirectory();
-        const std::string working = WorkingDirectory_Get();
+        const std::string working = WorkingFolder(current);
         if (Path_IsUnder(full, area))
             result = full;
         else if (!current.empty() && Path_IsUnder(full, current))
             result = area + RestAfter(full, current);
-        else if (!working.empty() && working[0] == '/' && Path_IsUnder(full, Path_Full(working, "/")))
-            result = area + RestAfter(full, Path_Full(working, "/"));
+        else if (!working.empty() && Path_IsUnder(full, working))
+            result = area + RestAfter(full, working);
         else
             matched = false;
         if (matched) {
@@ -201,9 +211,9 @@ bool LoadSave_MapBundlePath(const char* name, char* out, size_t outSize)
             return Emit(full, out, outSize);
         return Emit(gameFolder + RestAfter(full, current), out, outSize);
     }
-    const std::string working = WorkingDirectory_Get();
-    if (!working.empty() && working[0] == '/' && Path_IsUnder(full, Path_Full(working, "/")))
-        return Emit(gameFolder + RestAfter(full, Path_Full(working, "/")), out, outSize);
+    const std::string working = WorkingFolder(current);
+    if (!working.empty() && Path_IsUnder(full, working))
+        return Emit(gameFolder + RestAfter(full, working), out, outSize);
     if (Path_IsUnder(full, gameFull))
         return Emit(full, out, outSize);
     if (g_Folders.sandboxOff || PathGrant_Matches(kGrantRead, full.c_str()))

@@ -15,10 +15,11 @@ namespace {
 struct BuiltinFamily {
     const char* label;
     void (*registrar)();  // null until the family's built-ins exist
+    void (*everyLoad)() = nullptr;  // runs at every load, also when the table is kept
 };
 
 constexpr BuiltinFamily kBuiltinFamilies[] = {
-    {"HighScore..", HighScore_Load},  {"Game..", nullptr},       {"Math..", Math_RegisterBuiltins},
+    {"HighScore..", nullptr, HighScore_Load},  {"Game..", nullptr},       {"Math..", Math_RegisterBuiltins},
     {"Graphic..", nullptr},    {"File..", File_RegisterFunctions},       {"Resource..", nullptr},
     {"Interaction..", nullptr}, {"3D..", nullptr},        {"Particle..", nullptr},
     {"Misc..", Misc_RegisterBuiltins}, {"Time..", nullptr}, {"DS..", DataStructures_RegisterBuiltins},
@@ -39,6 +40,8 @@ void InitVSLFunctions()
         g_SilentConsole->Output("%s", family.label);
         if (fill && family.registrar != nullptr)
             family.registrar();
+        if (family.everyLoad != nullptr)
+            family.everyLoad();
     }
     if (fill) {
         // The internal built-ins come last: they join the platform family's
