@@ -57,13 +57,11 @@ function(kavo_unity_exclusions)
       engine/ds/ds_priority.cpp
       engine/ds/ds_stack_queue_priority_builtins.cpp
       engine/ds/ds_text_format.cpp
-      # kTag, ChunkReader, kCurrentLayoutVersion, kChunkHeaderBytes, and
-      # GameFilePath (a helper in csv_grid.cpp, the global string elsewhere).
+      # kTag, ChunkReader, kCurrentLayoutVersion, kChunkHeaderBytes.
       engine/datafile/code_load.cpp
       engine/datafile/game_file.cpp
       engine/datafile/game_header.cpp
       engine/datafile/variable_refs.cpp
-      engine/ds/csv_grid.cpp
       engine/world/objects_load.cpp
       # Immortal, WriteToFile, Table, Append, Observe, Grow, Place.
       engine/platform/console.cpp

@@ -12,6 +12,7 @@ KAVO_PACKAGES=(
   libsdl2-dev libepoxy-dev libegl1 libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev libjson-c-dev libpng-dev libbox2d-dev
   clang-14 libclang-rt-14-dev python3
+  zlib1g-dev libinih-dev libssl-dev
 )
 
 kavo_missing_packages() {

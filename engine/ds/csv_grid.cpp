@@ -12,7 +12,6 @@
 #include "engine/ds/ds_grid.h"
 #include "engine/ds/ds_tables.h"
 #include "engine/io/save_paths.h"
-#include "engine/platform/host_state.h"
 #include "engine/runtime/ref_types.h"
 #include "engine/runtime/strings.h"
 
@@ -49,37 +48,13 @@ bool ReadWholeFile(const std::string& path, std::string* text)
     return !failed;
 }
 
-// The game's own files: a relative name below the game's folder, with no
-// ".." component ('\' taken as a separator, as game data writes names).
-bool GameFilePath(const char* name, std::string* path)
-{
-    std::string relative(name);
-    for (char& c : relative) {
-        if (c == '\\')
-            c = '/';
-    }
-    if (relative.empty() || relative.front() == '/')
-        return false;
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t end = relative.find('/', start);
-        if (end == std::string::npos)
-            end = relative.size();
-        if (std::string_view(relative).substr(start, end - start) == "..")
-            return false;
-        start = end + 1;
-    }
-    *path = Win32_GetGameDirectory() + relative;
-    return true;
-}
-
 bool ReadCsvFile(const char* name, std::string* text)
 {
     char saved[4096];
     if (LoadSave_MapSavePath(name, saved, sizeof saved) && ReadWholeFile(saved, text))
         return true;
-    std::string path;
-    return GameFilePath(name, &path) && ReadWholeFile(path, text);
+    char shipped[4096];
+    return LoadSave_MapBundlePath(name, shipped, sizeof shipped) && ReadWholeFile(shipped, text);
 }
 
 // Splits text into its rows: each row is [begin, end) of text, line breaks

@@ -2,7 +2,7 @@
 #include "engine/input/interaction_handlers.h"
 
 #include "engine/input/dialogs.h"
-#include "engine/input/high_scores.h"
+#include "engine/io/high_scores.h"
 #include "engine/io/input_state.h"
 #include "engine/platform/console.h"
 #include "engine/runtime/runtime_error.h"

@@ -1,15 +1,19 @@
 // ByteStream: a growable little-endian byte buffer with a read/write
-// position, and its upper-case hexadecimal text form. The container text
-// format builds its records in one and parses texts back through one.
+// position, its upper-case hexadecimal text form, and zlib inflation. The
+// container text format builds its records in one and parses texts back
+// through one; the sprite loader inflates with it.
 // Invariant: the position never exceeds the capacity; for a stream filled by
 // FromHex the capacity is exactly the number of bytes held. Reads at or past
 // the end give zeros (a partial read counts its missing bytes as 0), so a
 // truncated record reads as zero counts, numbers and empty strings.
-// May call: the memory manager only.
+// Inflation never produces 2 GiB or more, and a block's claimed length is
+// cut to the bytes that remain.
+// May call: the memory manager, zlib, the consoles.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class ByteStream {
 public:
@@ -44,6 +48,24 @@ public:
     // ends them. The position goes back to 0.
     void FromHex(const char* text);
 
+    // Copies min(count, remaining) bytes out; the count copied.
+    int32_t ReadBytes(void* destination, int32_t count);
+    // Writes at the position, growing; the count written (0 when it cannot grow).
+    int32_t WriteBytes(const void* source, int32_t count);
+    // Origin 0 from the start, 1 from the position, 2 from the end; other
+    // origins leave it. The position stays within 0 .. capacity.
+    int32_t Seek(int64_t offset, int32_t origin);
+    int32_t GetSize() const { return m_capacity; }
+    // Inflates the zlib stream from the position to the end, appending to
+    // destination: 0 at the stream's end; -3 for input that ends early, a
+    // dictionary or a data error; -4 out of memory; -1 when the destination
+    // cannot grow (2 GiB).
+    int32_t InflateInto(ByteStream* destination);
+    // An int32 length n at the position, then n compressed bytes (n = 0: the
+    // whole stream from byte 0), inflated into a new stream at position 0;
+    // null on failure.
+    std::unique_ptr<ByteStream> ZDecompress();
+
     int32_t Position() const { return m_position; }
     void SetPosition(int32_t position);
     int32_t Capacity() const { return m_capacity; }
@@ -53,9 +75,9 @@ public:
 
 private:
     void Reserve(int32_t extra);
-    void WriteBytes(const void* bytes, int32_t size);
+    void WriteFixed(const void* bytes, int32_t size);
     // Copies up to size bytes to out (the rest zero) and advances.
-    void ReadBytes(void* out, int32_t size);
+    void ReadFixed(void* out, int32_t size);
 
     bool m_foreign = false;
     int32_t m_capacity = 0;

@@ -36,6 +36,8 @@ void Host_SetGameIdentity(const std::string& name, bool roamingSaveArea)
     g_Paths.roaming = roamingSaveArea;
 }
 
+const std::string& Host_GameName() { return g_Paths.gameName; }
+
 const std::string& Win32_GetExePath()
 {
     if (g_Paths.exePath.empty())

@@ -31,6 +31,8 @@ void Host_SetMainWindow(OS_Window* window);
 // area is named after it (computed once per pass: Host_ResetCachedPaths
 // forgets it).
 void Host_SetGameIdentity(const std::string& name, bool roamingSaveArea);
+// The game's name as the data file gives it ("" when none).
+const std::string& Host_GameName();
 
 const std::string& Win32_GetExePath();
 const std::string& Win32_GetGameDirectory();

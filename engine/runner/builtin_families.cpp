@@ -1,10 +1,13 @@
 #include "engine/runner/builtin_families.h"
 
+#include "engine/buffers/buffer_builtins.h"
 #include "engine/corelib/math_family.h"
 #include "engine/corelib/misc_family.h"
 #include "engine/draw/gpu_functions.h"
 #include "engine/ds/ds_registrar.h"
 #include "engine/input/interaction_builtins.h"
+#include "engine/files/file_builtins.h"
+#include "engine/io/high_scores.h"
 #include "engine/platform/console.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/internal_builtins.h"
@@ -14,15 +17,16 @@ namespace {
 struct BuiltinFamily {
     const char* label;
     void (*registrar)();  // null until the family's built-ins exist
+    void (*everyLoad)() = nullptr;  // runs at every load, also when the table is kept
 };
 
 constexpr BuiltinFamily kBuiltinFamilies[] = {
-    {"HighScore..", nullptr},  {"Game..", nullptr},       {"Math..", Math_RegisterBuiltins},
-    {"Graphic..", nullptr},    {"File..", nullptr},       {"Resource..", nullptr},
+    {"HighScore..", nullptr, HighScore_Load},  {"Game..", nullptr},       {"Math..", Math_RegisterBuiltins},
+    {"Graphic..", nullptr},    {"File..", File_RegisterFunctions},       {"Resource..", nullptr},
     {"Interaction..", Interaction_RegisterBuiltins}, {"3D..", GPUFunctions_Register}, {"Particle..", nullptr},
     {"Misc..", Misc_RegisterBuiltins}, {"Time..", nullptr}, {"DS..", DataStructures_RegisterBuiltins},
     {"Sound..", nullptr},      {"Physics..", nullptr},    {"Gamepad..", nullptr},
-    {"Buffers..", nullptr},    {"Networking..", nullptr}, {"Shaders..", nullptr},
+    {"Buffers..", Buffer_RegisterFunctions},    {"Networking..", nullptr}, {"Shaders..", nullptr},
     {"Ruxo..", nullptr},       {"Multiplayer..", nullptr},
 };
 
@@ -38,6 +42,8 @@ void InitVSLFunctions()
         g_SilentConsole->Output("%s", family.label);
         if (fill && family.registrar != nullptr)
             family.registrar();
+        if (family.everyLoad != nullptr)
+            family.everyLoad();
     }
     if (fill) {
         // The internal built-ins come last: they join the platform family's

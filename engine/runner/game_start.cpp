@@ -4,6 +4,9 @@
 #include "engine/datafile/debug_info.h"
 #include "engine/datafile/game_file.h"
 #include "engine/io/ini_file.h"
+#include "engine/io/save_paths.h"
+#include "engine/platform/host_state.h"
+#include "os/os_files.h"
 #include "engine/platform/console.h"
 #include "engine/render/render_state.h"
 #include "engine/runner/command_line.h"
@@ -44,6 +47,16 @@ bool RunnerLoadGame()
         DebugConsole->Output("No game file: give one with -game FILE or put data.win beside %s\n",
                              Win32_GetExePath().c_str());
         return false;
+    }
+    if (!OS_FileReadable(GameFilePath.c_str())) {
+        // Not a file of the game's own: a game may have put it in its save
+        // area (a downloaded data file handed over at a game change).
+        RunnerConsole->Output("not in bundle\n");
+        char saved[2048];
+        if (LoadSave_MapSavePath(GameFilePath.c_str(), saved, sizeof saved)) {
+            GameFilePath = saved;
+            Host_ResetCachedPaths();
+        }
     }
     RunnerConsole->Output("RunnerLoadGame() - %s\n", GameFilePath.c_str());
     WorkingDirectory_Init(GameFilePath.c_str());

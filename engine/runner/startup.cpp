@@ -9,11 +9,14 @@
 
 #include "engine/audio/audio.h"
 #include "engine/input/dialogs.h"
-#include "engine/input/high_scores.h"
 #include "engine/input/input_events.h"
 #include "engine/input/joystick_events.h"
 #include "engine/io/input.h"
 #include "engine/io/job_manager.h"
+#include "engine/buffers/buffer_table.h"
+#include "engine/files/file_builtins.h"
+#include "engine/io/high_scores.h"
+#include "engine/io/save_paths.h"
 #include "engine/platform/timing.h"
 #include "engine/render/display.h"
 #include "engine/render/graphics.h"
@@ -118,7 +121,6 @@ bool Runner_InitSubsystems()
     InputEvents_Reset();
     Joystick_Reset();
     Dialogs_Reset();
-    HighScore_Clear();
     Timing_Init();
     Runner_ResetRunState();
     BuiltinVariable_Init();
@@ -134,6 +136,9 @@ StartupResult Runner_Startup()
     g_SilentConsole->Output("Create Error Form\n");
     JobManager::Create();
     TextureLoadManager_Create();
+    TempDirectory_Create();
+    HighScore_Clear();
+    AsyncEvent_SetBufferRelease(&Buffer_Free);
     Mem_EnablePools();
 
     g_SilentConsole->Output("\n***************************************\n"
@@ -224,6 +229,12 @@ void Runner_SetReleaseMode(bool flag)
 
 void Runner_Shutdown()
 {
+    HighScore_Save();
+    FileBin_CloseAll();
+    FileText_CloseAll();
+    Ini_CloseWithoutWriting();
+    Buffer_FreeAll();
+    TempDirectory_Delete();
     Run_FreeCarryOver();
     RoomTables_Free();
     Run_SetCurrentRoom(nullptr);

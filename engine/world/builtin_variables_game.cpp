@@ -7,6 +7,7 @@
 #include "engine/world/event_dispatch.h"
 #include "engine/datafile/game_header.h"
 #include "engine/platform/host_state.h"
+#include "engine/io/save_paths.h"
 #include "engine/world/run_state.h"
 #include "engine/runtime/builtin_variables_access.h"
 #include "engine/world/instance.h"
@@ -128,9 +129,18 @@ bool GetGameProjectName(CInstance*, uint32_t, RValue* result) { return SetString
 bool GetGameSaveId(CInstance*, uint32_t, RValue* result) { return SetPathText(result, Win32_GetSavePrePend()); }
 bool GetWorkingDirectory(CInstance*, uint32_t, RValue* result) { return SetPathText(result, WorkingDirectory_Get()); }
 
-// The temporary and cache folders come with the platform services; until
-// then they are unknown.
-bool GetUnknownDirectory(CInstance*, uint32_t, RValue* result) { return SetUndefined(result); }
+// The temporary and cache folders; undefined when they could not be made.
+bool GetTempDirectory(CInstance*, uint32_t, RValue* result)
+{
+    const char* folder = TempDirectory_Get();
+    return folder != nullptr ? SetPathText(result, folder) : SetUndefined(result);
+}
+
+bool GetCacheDirectory(CInstance*, uint32_t, RValue* result)
+{
+    const char* folder = CacheDirectory_Get();
+    return folder != nullptr ? SetPathText(result, folder) : SetUndefined(result);
+}
 
 bool GetProgramDirectory(CInstance*, uint32_t, RValue* result)
 {
@@ -177,8 +187,8 @@ const BuiltinVariableSpec kGameVariables[] = {
     {"game_project_name", &GetGameProjectName, nullptr},
     {"game_save_id", &GetGameSaveId, nullptr},
     {"working_directory", &GetWorkingDirectory, nullptr},
-    {"temp_directory", &GetUnknownDirectory, nullptr},
-    {"cache_directory", &GetUnknownDirectory, nullptr},
+    {"temp_directory", &GetTempDirectory, nullptr},
+    {"cache_directory", &GetCacheDirectory, nullptr},
     {"program_directory", &GetProgramDirectory, nullptr},
 };
 

@@ -2,7 +2,7 @@
 // clearing, synthesised key strokes, NumLock, dialogs that answer at once
 // without a display, the registrar's names, and the region commands' depth.
 #include "engine/input/dialogs.h"
-#include "engine/input/high_scores.h"
+#include "engine/io/high_scores.h"
 #include "engine/input/interaction_builtins.h"
 #include "engine/input/interaction_handlers.h"
 #include "engine/io/input.h"
@@ -166,7 +166,7 @@ TEST_F(InteractionBuiltins, AsynchronousDialogsAnswerCancelledInALaterStep)
     AsyncEvent_Reset();
 }
 
-TEST_F(InteractionBuiltins, HighScoresKeepTenPlacesInMemory)
+TEST_F(InteractionBuiltins, HighScoreBuiltinsKeepTenPlacesBestFirst)
 {
     for (int i = 0; i < 10; ++i)
         Call("highscore_add", {Text("five"), Real(5)});

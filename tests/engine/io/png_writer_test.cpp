@@ -94,7 +94,7 @@ TEST_F(PngWriterTest, MapsNamesIntoTheArea)
     EXPECT_EQ(std::string(out), area + "a/b.png");
     ASSERT_TRUE(LoadSave_MapSavePath((area + "c.png").c_str(), out, sizeof out));
     EXPECT_EQ(std::string(out), area + "c.png");
-    EXPECT_FALSE(LoadSave_MapSavePath("x/..", out, sizeof out));
+    EXPECT_FALSE(LoadSave_MapSavePath("../../escape.png", out, sizeof out));
     EXPECT_STREQ(out, "");
     char small[8];
     EXPECT_FALSE(LoadSave_MapSavePath("long_name.png", small, sizeof small));

@@ -16,7 +16,9 @@ TEST_F(OptionsIniTest, IniValuesBySectionAndKey)
 {
     auto ini = IniFile::Parse("; comment\n[Windows]\n SleepMargin = 8 \r\n# other\n[DEFAULT]\nDebug=\"True\"\nnoequals\n");
     ASSERT_NE(ini, nullptr);
-    EXPECT_STREQ(ini->GetValue("windows", "sleepmargin"), "8");
+    EXPECT_STREQ(ini->GetValue("Windows", "SleepMargin"), "8");
+    // Sections and keys are exact: letter case tells names apart.
+    EXPECT_EQ(ini->GetValue("windows", "sleepmargin"), nullptr);
     EXPECT_STREQ(ini->GetValue("DEFAULT", "Debug"), "True");
     EXPECT_EQ(ini->GetValue("DEFAULT", "Missing"), nullptr);
     EXPECT_EQ(ini->GetValue("Nowhere", "Debug"), nullptr);
