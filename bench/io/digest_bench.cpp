@@ -2,8 +2,7 @@
 // MD5() and SHA1() on the same bytes.
 #include <benchmark/benchmark.h>
 
-#include <openssl/md5.h>
-#include <openssl/sha.h>
+#include <openssl/evp.h>
 
 #include <cstdint>
 #include <vector>
@@ -38,9 +37,9 @@ BENCHMARK(BM_Md5Ours)->Unit(benchmark::kMillisecond);
 
 void BM_Md5OpenSsl(benchmark::State& state)
 {
-    unsigned char digest[MD5_DIGEST_LENGTH];
+    unsigned char digest[EVP_MAX_MD_SIZE];
     for (auto _ : state) {
-        MD5(Bytes().data(), Bytes().size(), digest);
+        EVP_Digest(Bytes().data(), Bytes().size(), digest, nullptr, EVP_md5(), nullptr);
         benchmark::DoNotOptimize(digest);
     }
 }
@@ -55,9 +54,9 @@ BENCHMARK(BM_Sha1Ours)->Unit(benchmark::kMillisecond);
 
 void BM_Sha1OpenSsl(benchmark::State& state)
 {
-    unsigned char digest[SHA_DIGEST_LENGTH];
+    unsigned char digest[EVP_MAX_MD_SIZE];
     for (auto _ : state) {
-        SHA1(Bytes().data(), Bytes().size(), digest);
+        EVP_Digest(Bytes().data(), Bytes().size(), digest, nullptr, EVP_sha1(), nullptr);
         benchmark::DoNotOptimize(digest);
     }
 }

@@ -116,10 +116,11 @@ TEST_F(ObjectTableTest, IndicesAvoidTheCollectedRangeAndGrowthKeepsEveryEntry)
         EXPECT_EQ(t.count, c.filled - static_cast<int32_t>(c.removed.size()) + 1);
         for (int32_t i = 0; i < c.filled; ++i) {
             const bool removed = std::find(c.removed.begin(), c.removed.end(), i) != c.removed.end();
-            if (!removed)
+            if (!removed) {
                 EXPECT_EQ(t.objects[i], StandIn(i)) << i;
-            else if (i != c.expected)
+            } else if (i != c.expected) {
                 EXPECT_EQ(t.objects[i], nullptr) << i;
+            }
         }
         // What the stack held under the popped entries is still there.
         ASSERT_EQ(t.freeCount, static_cast<int32_t>(stackBefore.size()) - c.popped);
