@@ -1,6 +1,7 @@
 #include "engine/sprites/sprite.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/sequences/sequence_record.h"
@@ -67,20 +68,22 @@ void CSprite::DestroyData()
 
 void CSprite::ComputeCullRadius()
 {
-    const float x0 = static_cast<float>(xOrigin);
-    const float y0 = static_cast<float>(yOrigin);
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
-    const float corners[4] = {
+    // In doubles, and held to the int range: a data file's origin and size
+    // can be anything, and their corner distances pass 2^31.
+    const double x0 = xOrigin;
+    const double y0 = yOrigin;
+    const double w = width;
+    const double h = height;
+    const double corners[4] = {
         std::sqrt(x0 * x0 + y0 * y0),
         std::sqrt((w - x0) * (w - x0) + y0 * y0),
         std::sqrt(x0 * x0 + (h - y0) * (h - y0)),
         std::sqrt((w - x0) * (w - x0) + (h - y0) * (h - y0)),
     };
-    int32_t radius = 0;
-    for (float distance : corners)
-        radius = std::max(radius, static_cast<int32_t>(std::ceil(distance)));
-    cullRadius = radius;
+    double radius = 0.0;
+    for (double distance : corners)
+        radius = std::max(radius, std::ceil(distance));
+    cullRadius = radius >= static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(radius);
 }
 
 const TexturePageEntry* CSprite::FrameTexture(int32_t frame) const

@@ -95,6 +95,14 @@ TEST(SpriteMaskTest, CullRadiusAndWrapFloat)
     sprite.yOrigin = 5;
     sprite.ComputeCullRadius();
     EXPECT_EQ(sprite.cullRadius, 8);
+    // Corners past 2^31 away (a data file's values as they stand) give the
+    // largest radius, not an out-of-range conversion.
+    sprite.width = INT32_MAX;
+    sprite.height = INT32_MAX;
+    sprite.xOrigin = INT32_MIN;
+    sprite.yOrigin = INT32_MIN;
+    sprite.ComputeCullRadius();
+    EXPECT_EQ(sprite.cullRadius, INT32_MAX);
     EXPECT_FLOAT_EQ(WrapFloat(-0.5f, 4.0f), 3.5f);
     EXPECT_FLOAT_EQ(WrapFloat(5.0f, 0.0f), 5.0f);
 }
