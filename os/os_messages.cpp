@@ -180,6 +180,9 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
         Post(window, WM_SIZE, SIZE_RESTORED, OS_MakeLParam(event.data1, event.data2));
         break;
     case SDL_WINDOWEVENT_MINIMIZED: Post(window, WM_SIZE, SIZE_MINIMIZED, 0); break;
+    // SDL keeps one cursor for all our windows: the window sets it again
+    // whenever the mouse comes over its client area.
+    case SDL_WINDOWEVENT_ENTER: Post(window, WM_SETCURSOR, 0, OS_MakeLParam(kHitClient, WM_MOUSEMOVE)); break;
     case SDL_WINDOWEVENT_MAXIMIZED: {
         int width = 0;
         int height = 0;

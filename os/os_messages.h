@@ -2,8 +2,8 @@
 // procedure handles: keys as key-down/up messages with a virtual key and the
 // repeat and extended bits, typed text as one character message per code
 // point, mouse buttons, motion and wheel in client pixels, focus, size,
-// close, touch fingers as pointer messages, and joystick arrival or removal
-// as a device change.
+// close, the mouse entering a window as a cursor request, touch fingers as
+// pointer messages, and joystick arrival or removal as a device change.
 // Invariant: one SDL event may give several messages; they come out in the
 // order the system would send them. Touch-made mouse events are not passed
 // on (fingers arrive as pointers only), and a finger's pointer id is never 0
@@ -24,6 +24,7 @@ constexpr uint32_t WM_KILLFOCUS = 0x0008;
 constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_QUIT = 0x0012;
 constexpr uint32_t WM_ACTIVATEAPP = 0x001C;
+constexpr uint32_t WM_SETCURSOR = 0x0020;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr uint32_t WM_CHAR = 0x0102;
@@ -48,6 +49,9 @@ constexpr uint32_t WM_POINTERUP = 0x0247;
 constexpr uint64_t SIZE_RESTORED = 0;
 constexpr uint64_t SIZE_MINIMIZED = 1;
 constexpr uint64_t SIZE_MAXIMIZED = 2;
+
+// WM_SETCURSOR: the low word of lparam says where the mouse is.
+constexpr int32_t kHitClient = 1;
 
 // Key message lparam bits.
 constexpr int64_t kKeyExtendedBit = 1 << 24;

@@ -1,5 +1,6 @@
 #include "os/os_window.h"
 
+#include "os/os_cursor.h"
 #include "os/os_gl.h"
 #include "os/os_messages.h"
 
@@ -200,6 +201,7 @@ void OS_Video_Quit()
         SDL_DestroyWindow(window->sdl);
     g_windows.clear();
     OS_Messages_Reset();
+    OS_Cursor_Free();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     g_videoInitialised = false;
 }
@@ -279,6 +281,14 @@ void OS_Window_GetSize(OS_Window* window, int* width, int* height)
 bool OS_Window_HasFocus(OS_Window* window)
 {
     return IsOpen(window) && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+bool OS_Window_IsShown(OS_Window* window)
+{
+    if (!IsOpen(window))
+        return false;
+    const Uint32 flags = SDL_GetWindowFlags(window->sdl);
+    return (flags & SDL_WINDOW_SHOWN) != 0 && (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
 }
 
 SDL_Window* OS_Window_Handle(OS_Window* window)

@@ -8,7 +8,7 @@
 // Without a display (neither DISPLAY nor WAYLAND_DISPLAY, SDL_VIDEODRIVER
 // unset) SDL's "offscreen" driver is chosen, so runs without an X server
 // and the tests draw into EGL surfaces that nobody sees.
-// May call: SDL2, os_gl.
+// May call: SDL2, os_gl, os_cursor (freed at shut-down).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,9 @@ void OS_Window_Show(OS_Window* window);
 // Client-area size in window units; 0 x 0 for a null window.
 void OS_Window_GetSize(OS_Window* window, int* width, int* height);
 bool OS_Window_HasFocus(OS_Window* window);
+// True while the window is shown and not minimised (offscreen windows too:
+// nobody sees them, but they are shown); false for a null or closed window.
+bool OS_Window_IsShown(OS_Window* window);
 SDL_Window* OS_Window_Handle(OS_Window* window);
 // A number that no later window reuses (unlike the handle's address); 0 when
 // the handle is not an open window.

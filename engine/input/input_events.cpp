@@ -1,11 +1,14 @@
 #include "engine/input/input_events.h"
 
 #include "engine/io/input_state.h"
+#include "engine/platform/host_state.h"
+#include "engine/platform/run_options.h"
 #include "engine/world/event_dispatch.h"
 #include "engine/world/instance.h"
 #include "engine/world/instance_geometry.h"
 #include "engine/world/object_event_lists.h"
 #include "engine/world/objects.h"
+#include "os/os_window.h"
 
 #include <unordered_map>
 
@@ -129,9 +132,16 @@ void Run_KeyboardEvents()
     InputEvent_PerformAll(EVENT_KEYRELEASE, anyReleased ? 1 : 0);
 }
 
+bool MainWindow_IsVisible()
+{
+    // A headless run never shows its window; it still plays its input.
+    OS_Window* window = Host_MainWindow();
+    return window == nullptr || g_Options.headless || OS_Window_IsShown(window);
+}
+
 void HandleMouse()
 {
-    if (DebugOverlay_WantsMouse())
+    if (!MainWindow_IsVisible() || DebugOverlay_WantsMouse())
         return;
     g_mouseEvents.previousRoomX = g_mouseEvents.roomX;
     g_mouseEvents.previousRoomY = g_mouseEvents.roomY;

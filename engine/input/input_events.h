@@ -6,7 +6,7 @@
 // are not deleted, deactivated or being destroyed; objects are visited in
 // the per-event list's order.
 // Main thread only. May call: event dispatch, the object lists, instance
-// geometry, the input state.
+// geometry, the input state, the main window's visibility (os/os_window).
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,13 @@ void InputEvent_PerformAll(int32_t type, int32_t number);
 void MouseEvent_PerformAtPoint(int32_t number);
 void MouseEvent_EnterLeave();
 void Run_KeyboardEvents();
+// The mouse pass; nothing while the main window is not visible or the debug
+// overlay has the mouse.
 void HandleMouse();
+// Whether the mouse pass runs for the main window: true while it is shown and
+// not minimised, in a headless run (whose window is never shown), and when
+// there is no main window (nothing hides the game).
+bool MainWindow_IsVisible();
 
 // The device's position in the room. Least form until cameras come: the
 // window position, unchanged.

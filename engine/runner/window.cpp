@@ -5,6 +5,7 @@
 #include "engine/io/input.h"
 #include "engine/platform/console.h"
 #include "engine/platform/host_state.h"
+#include "os/os_cursor.h"
 #include "os/os_messages.h"
 #include "os/os_window.h"
 
@@ -29,6 +30,7 @@ struct MainWindowState {
     uint32_t gameFlags = 0;
     bool gameFlagsSet = false;
     int32_t captureCount = 0;
+    int32_t cursorMode = kCursorModeGame;
     bool skipNextSize = false;
     DisplayResetRequest reset;
 };
@@ -68,6 +70,15 @@ void ReleaseButton()
 {
     if (g_main.captureCount > 0 && --g_main.captureCount == 0)
         OS_CaptureMouse(false);
+}
+
+// The arrow while the game shows the cursor in the game's cursor mode;
+// otherwise none.
+void ApplyCursor()
+{
+    const uint32_t flags = g_main.gameFlagsSet ? g_main.gameFlags : 0;
+    const bool arrow = (flags & kWindowFlagShowCursor) != 0 && g_main.cursorMode == kCursorModeGame;
+    OS_SetCursor(arrow ? OS_Cursor::Arrow : OS_Cursor::None);
 }
 
 // The button of a mouse message; 0 for other messages.
@@ -140,6 +151,7 @@ bool Win32_CreateMainWindow(int32_t width, int32_t height)
     IO_SetClientSize(g_main.reportedWidth, g_main.reportedHeight);
     g_main.active = OS_Window_HasFocus(window);
     Window_SetCaption(kInitialCaption);
+    ApplyCursor();
     return true;
 }
 
@@ -260,6 +272,9 @@ void Window_SetGameFlags(uint32_t flags)
     g_main.gameFlagsSet = true;
 }
 
+void Window_SetCursorMode(int32_t mode) { g_main.cursorMode = mode; }
+int32_t Window_GetCursorMode() { return g_main.cursorMode; }
+
 DisplayResetRequest Window_GetDisplayResetRequest() { return g_main.reset; }
 int32_t Window_GetCaptureCount() { return g_main.captureCount; }
 
@@ -345,6 +360,12 @@ int64_t Win32_WindowProc(OS_Window* window, uint32_t message, uint64_t wparam, i
         IO_ClearMouseDevice(0);
         return 0;
     case WM_CLOSE: Win32_HandleMessage(message, wparam, lparam); return 0;
+    case WM_SETCURSOR:
+        // Over the frame the system's own cursors apply.
+        if (OS_LowWord(lparam) != kHitClient)
+            return 0;
+        ApplyCursor();
+        return 1;
     case WM_ACTIVATEAPP:
         Win32_HandleMessage(message, wparam, lparam);
         g_main.active = wparam != 0;

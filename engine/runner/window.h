@@ -2,13 +2,13 @@
 // start-up and shutdown, the caption that the window and the runner's
 // dialogs show, the focus flag, and the window procedure that turns the
 // window messages the message pump takes from the os layer into input and
-// display requests.
+// display requests, and the cursor shown over the client area.
 // Invariant: at most one main window exists; Window_GetMain is null before
 // Win32_CreateMainWindow succeeds and after Win32_DestroyMainWindow. The
 // caption copy outlives the window (dialogs may still need it).
 // Main thread only.
-// May call: os/os_window, os/os_messages, the input state and passes, the
-// dialogs' caption, the consoles.
+// May call: os/os_window, os/os_messages, os/os_cursor, the input state and
+// passes, the dialogs' caption, the consoles.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +78,14 @@ WindowGeometry Window_ChooseGeometry(int32_t width, int32_t height, int32_t scre
                                      int32_t captionHeight, uint32_t flags);
 // The window flags Win32_CreateMainWindow uses (the game's; tests set them).
 void Window_SetGameFlags(uint32_t flags);
+
+// The cursor mode: in mode kCursorModeGame (the default) the window shows the
+// arrow when the game's flags have kWindowFlagShowCursor; in any other mode,
+// or without that flag, no cursor. Applied when the window is created and
+// whenever the mouse comes over its client area (WM_SETCURSOR).
+constexpr int32_t kCursorModeGame = 1;
+void Window_SetCursorMode(int32_t mode);
+int32_t Window_GetCursorMode();
 
 // The runner's own window messages.
 constexpr uint32_t kMessageResized = 1028;     // wparam: the size kind

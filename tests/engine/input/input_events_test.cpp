@@ -3,9 +3,11 @@
 #include "engine/input/input_events.h"
 #include "engine/input/joystick_events.h"
 #include "engine/io/input.h"
+#include "engine/platform/host_state.h"
 #include "engine/platform/run_options.h"
 #include "engine/world/async_events.h"
 #include "os/os_joystick.h"
+#include "os/os_window.h"
 #include "tests/engine/runner/event_fixture.h"
 
 #include <SDL.h>
@@ -70,6 +72,49 @@ TEST_F(InputEventsTest, LeftPressOverAnInstanceAndEverywhere)
     IO_Update();
     HandleMouse();
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{Line(6, 3, u, kUnder)})) << "no button: (6, 3) under the mouse";
+}
+
+TEST_F(InputEventsTest, TheMousePassWaitsWhileTheWindowIsNotShown)
+{
+    AddEvent(kUnder, EVENT_MOUSE, 3);
+    Prepare();
+    const int32_t under = NewMasked(10, 10)->i_id;
+    MouseAt(12, 12);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_TRUE(OS_Video_Init()) << OS_LastError();
+    OS_Window* window = OS_Window_Create("", 64, 64, true, false, false, false);
+    ASSERT_NE(window, nullptr) << OS_LastError();
+    Host_SetMainWindow(window);
+
+    struct Case {
+        bool shown;
+        bool headless;
+        bool events;
+    };
+    const Case cases[] = {
+        {false, false, false},
+        {true, false, true},
+        {false, true, true},  // a headless run never shows its window
+    };
+    for (const Case& c : cases) {
+        if (c.shown)
+            SDL_ShowWindow(OS_Window_Handle(window));
+        else
+            SDL_HideWindow(OS_Window_Handle(window));
+        g_Options.headless = c.headless;
+        IO_Update();
+        HandleMouse();
+        const std::vector<std::string> expected =
+            c.events ? std::vector<std::string>{Line(6, 3, under, kUnder)} : std::vector<std::string>{};
+        EXPECT_EQ(TakeLog(), expected) << "shown " << c.shown << ", headless " << c.headless;
+    }
+
+    Host_SetMainWindow(nullptr);
+    OS_Video_Quit();
+    unsetenv("SDL_VIDEODRIVER");
+    IO_Update();
+    HandleMouse();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{Line(6, 3, under, kUnder)})) << "no window hides nothing";
 }
 
 TEST_F(InputEventsTest, HeldKeyGivesKeyboardEventsEachStepAndPressOnce)

@@ -6,6 +6,7 @@
 #include "engine/platform/run_options.h"
 #include "engine/runner/host.h"
 #include "engine/runner/window.h"
+#include "os/os_cursor.h"
 #include "os/os_keys.h"
 #include "os/os_sync.h"
 #include "os/os_window.h"
@@ -37,6 +38,8 @@ protected:
         IO_End();
         Window_SetCloseHandler(nullptr);
         Win32_DestroyMainWindow();
+        Window_SetGameFlags(0);
+        Window_SetCursorMode(kCursorModeGame);
         OS_Video_Quit();
         unsetenv("SDL_VIDEODRIVER");
         Running = false;
@@ -257,6 +260,52 @@ TEST_F(MainWindowMessages, AResizeRequestsADisplayResetInTenFrames)
     Window_GetReportedSize(&width, &height);
     EXPECT_EQ(width, 400);
     EXPECT_EQ(height, 300);
+}
+
+TEST_F(MainWindowMessages, TheArrowShowsOnlyWithTheGamesFlagInCursorModeOne)
+{
+    struct Case {
+        uint32_t flags;
+        int32_t mode;
+        bool arrow;
+    };
+    const Case cases[] = {
+        {kWindowFlagShowCursor, kCursorModeGame, true},
+        {kWindowFlagShowCursor | kWindowFlagResizable, kCursorModeGame, true},
+        {kWindowFlagResizable, kCursorModeGame, false},
+        {kWindowFlagShowCursor, 0, false},
+        {kWindowFlagShowCursor, 2, false},
+        {kWindowFlagShowCursor, kCursorModeGame, true},  // shown again after hiding
+    };
+    for (const Case& c : cases) {
+        Window_SetGameFlags(c.flags);
+        Window_SetCursorMode(c.mode);
+        ASSERT_TRUE(Win32_CreateMainWindow(320, 200));
+        EXPECT_EQ(OS_IsCursorShown(), c.arrow) << "flags " << c.flags << ", mode " << c.mode;
+        EXPECT_EQ(OS_GetCursor(), c.arrow ? OS_Cursor::Arrow : OS_Cursor::None);
+    }
+}
+
+TEST_F(MainWindowMessages, TheMouseEnteringTheClientAreaSetsTheCursorAgain)
+{
+    Window_SetGameFlags(kWindowFlagShowCursor);
+    ASSERT_TRUE(Win32_CreateMainWindow(320, 200));
+    m_id = OS_Window_Id(Window_GetMain());
+    ASSERT_TRUE(OS_IsCursorShown());
+
+    Window_SetCursorMode(0);
+    constexpr int32_t kHitCaption = 2;
+    EXPECT_EQ(Win32_WindowProc(Window_GetMain(), WM_SETCURSOR, 0, OS_MakeLParam(kHitCaption, WM_MOUSEMOVE)), 0);
+    EXPECT_TRUE(OS_IsCursorShown()) << "over the frame the window leaves the cursor alone";
+
+    Window(SDL_WINDOWEVENT_ENTER);
+    Pump();
+    EXPECT_FALSE(OS_IsCursorShown()) << "cursor mode 0 shows none";
+
+    Window_SetCursorMode(kCursorModeGame);
+    EXPECT_EQ(Win32_WindowProc(Window_GetMain(), WM_SETCURSOR, 0, OS_MakeLParam(kHitClient, WM_MOUSEMOVE)), 1);
+    EXPECT_TRUE(OS_IsCursorShown());
+    EXPECT_EQ(OS_GetCursor(), OS_Cursor::Arrow);
 }
 
 TEST(WindowGeometry, FitsTheScreenAsTheFlagsSay)
