@@ -6,6 +6,7 @@
 #include "engine/world/event_dispatch.h"
 #include "engine/world/instance.h"
 #include "engine/world/instance_geometry.h"
+#include "engine/world/listed_instances.h"
 #include "engine/world/object_event_lists.h"
 #include "engine/world/objects.h"
 #include "os/os_window.h"
@@ -35,25 +36,6 @@ struct MouseEventState {
 
 MouseEventState g_mouseEvents;
 
-// Calls visit(instance) for every instance the pass reaches, object by
-// object in the list of (type, number).
-template <typename Visit>
-void ForEachListed(int32_t type, int32_t number, int64_t pass, Visit&& visit)
-{
-    const ObjectEventList& list = ObjectLists_Get(type, number);
-    for (int32_t i = 0; i < list.count; ++i) {
-        CObject* object = ObjectType_Find(list.objects[i]);
-        if (object == nullptr)
-            continue;
-        ObjectInstanceNode* next = nullptr;
-        for (ObjectInstanceNode* node = object->instances.head; node != nullptr; node = next) {
-            next = node->next;
-            if (EventPass_Reaches(node->instance, pass))
-                visit(node->instance);
-        }
-    }
-}
-
 bool MouseOver(CInstance* instance)
 {
     return CInstance_CollidePoint(instance, static_cast<float>(g_mouseEvents.roomX),
@@ -65,14 +47,14 @@ bool MouseOver(CInstance* instance)
 void InputEvent_PerformAll(int32_t type, int32_t number)
 {
     const int64_t pass = EventPass_Begin();
-    ForEachListed(type, number, pass,
+    ForEachListedInstance(type, number, pass,
                   [type, number](CInstance* instance) { Event_Dispatch(instance, instance, type, number); });
 }
 
 void MouseEvent_PerformAtPoint(int32_t number)
 {
     const int64_t pass = EventPass_Begin();
-    ForEachListed(EVENT_MOUSE, number, pass, [number](CInstance* instance) {
+    ForEachListedInstance(EVENT_MOUSE, number, pass, [number](CInstance* instance) {
         if (MouseOver(instance))
             Event_Dispatch(instance, instance, EVENT_MOUSE, number);
     });
@@ -83,7 +65,7 @@ void MouseEvent_EnterLeave()
     const int64_t testPass = EventPass_Begin();
     std::unordered_map<int32_t, bool> tested;
     for (const int32_t number : {kMouseEnter, kMouseLeave}) {
-        ForEachListed(EVENT_MOUSE, number, testPass, [&tested](CInstance* instance) {
+        ForEachListedInstance(EVENT_MOUSE, number, testPass, [&tested](CInstance* instance) {
             if (!tested.emplace(instance->i_id, true).second)
                 return;
             const uint8_t fresh = MouseOver(instance) ? 1 : 2;
@@ -92,13 +74,13 @@ void MouseEvent_EnterLeave()
         });
     }
     const int64_t enterPass = EventPass_Begin();
-    ForEachListed(EVENT_MOUSE, kMouseEnter, enterPass, [](CInstance* instance) {
+    ForEachListedInstance(EVENT_MOUSE, kMouseEnter, enterPass, [](CInstance* instance) {
         const uint8_t state = g_mouseEvents.overState[instance->i_id];
         if ((state & 0x4) != 0 && (state & 0x1) != 0)
             Event_Dispatch(instance, instance, EVENT_MOUSE, kMouseEnter);
     });
     const int64_t leavePass = EventPass_Begin();
-    ForEachListed(EVENT_MOUSE, kMouseLeave, leavePass, [](CInstance* instance) {
+    ForEachListedInstance(EVENT_MOUSE, kMouseLeave, leavePass, [](CInstance* instance) {
         const uint8_t state = g_mouseEvents.overState[instance->i_id];
         if ((state & 0x8) != 0 && (state & 0x2) != 0)
             Event_Dispatch(instance, instance, EVENT_MOUSE, kMouseLeave);

@@ -10,6 +10,7 @@
 #include "engine/world/room.h"
 #include "engine/world/instance.h"
 #include "engine/world/instance_geometry.h"
+#include "engine/world/listed_instances.h"
 #include "engine/sprites/sprite_table.h"
 
 namespace {
@@ -17,28 +18,6 @@ int64_t g_RealTime[2] = {0, 0};
 
 // Instance flag: outside the room at the last outside-room test.
 constexpr uint32_t kInstFlagOutsideRoom = 1u << 13;
-
-// Calls visit(instance) for every instance of every object listed for
-// (type, number) that the pass reaches. The next node is read before the
-// visit: destruction and object changes only flag the instance, so the
-// node after it stays valid through the event.
-template <typename Visit>
-void ForEachListedInstance(int32_t type, int32_t number, int64_t pass, Visit&& visit)
-{
-    const ObjectEventList& list = ObjectLists_Get(type, number);
-    for (int32_t i = 0; i < list.count; ++i) {
-        CObject* object = ObjectType_Find(list.objects[i]);
-        if (object == nullptr)
-            continue;
-        ObjectInstanceNode* next = nullptr;
-        for (ObjectInstanceNode* node = object->instances.head; node != nullptr; node = next) {
-            next = node->next;
-            CInstance* instance = node->instance;
-            if (EventPass_Reaches(instance, pass))
-                visit(instance);
-        }
-    }
-}
 
 bool HasShape(const CInstance* instance)
 {
