@@ -50,8 +50,9 @@ TEST_F(GameBuiltinTest, EveryNameButTheMotionOnesIsRegisteredInOrderWithAHandler
         registered.push_back(name);
         EXPECT_NE(handler, nullptr) << name;
         for (const ExpectedBuiltin& entry : kExpectedGameBuiltins) {
-            if (registered.back() == entry.name)
+            if (registered.back() == entry.name) {
                 EXPECT_EQ(count, entry.argumentCount) << name;
+            }
         }
     }
     EXPECT_EQ(registered, expected);
