@@ -58,16 +58,16 @@ int64_t TestShape(CInstance* self, const ShapeQuery& q, const QueryTarget& targe
     CInstance* found = nullptr;
     switch (q.shape) {
     case Shape::kPoint:
-        found = Command_CollisionPoint(self, q.x1, q.y1, target.value, q.precise, q.notme, hits);
+        found = Command_CollisionPoint(QuerySelf_Object(self), q.x1, q.y1, target.value, q.precise, q.notme, hits);
         break;
     case Shape::kRectangle:
-        found = Command_CollisionRectangle(self, q.x1, q.y1, q.x2, q.y2, target.value, q.precise, q.notme, hits);
+        found = Command_CollisionRectangle(QuerySelf_Object(self), q.x1, q.y1, q.x2, q.y2, target.value, q.precise, q.notme, hits);
         break;
     case Shape::kEllipse:
-        found = Command_CollisionEllipse(self, q.x1, q.y1, q.x2, q.y2, target.value, q.precise, q.notme, hits);
+        found = Command_CollisionEllipse(QuerySelf_Object(self), q.x1, q.y1, q.x2, q.y2, target.value, q.precise, q.notme, hits);
         break;
     case Shape::kLine:
-        found = Command_CollisionLine(self, q.x1, q.y1, q.x2, q.y2, target.value, q.precise, q.notme, hits);
+        found = Command_CollisionLine(QuerySelf_Object(self), q.x1, q.y1, q.x2, q.y2, target.value, q.precise, q.notme, hits);
         break;
     }
     return found != nullptr ? RefValue_Make(kRefTypeInstance, found->i_id) : -1;
@@ -231,7 +231,7 @@ int64_t PlaceTarget(CInstance* self, float x, float y, const QueryTarget& target
             return -1;
         return Tilemap_InstancePlace(instance, x, y, target.tilemapRef, hits, true) ? target.tilemapRef : -1;
     }
-    CInstance* found = CInstance_InstancePlace(self, x, y, target.value, hits);
+    CInstance* found = CInstance_InstancePlace(QuerySelf_Object(self), x, y, target.value, hits);
     return found != nullptr ? RefValue_Make(kRefTypeInstance, found->i_id) : -1;
 }
 
@@ -287,7 +287,7 @@ void F_PlaceFree(RValue* result, CInstance* self, CInstance*, int32_t argc, RVal
 {
     PaddedArgs<2> padded(argc, argv);
     const RValue* a = padded.Get();
-    QueryResult_Real(result, CInstance_PlaceFree(self, KZGF(a, 0), KZGF(a, 1)) ? 1.0 : 0.0);
+    QueryResult_Real(result, CInstance_PlaceFree(QuerySelf_Object(self), KZGF(a, 0), KZGF(a, 1)) ? 1.0 : 0.0);
 }
 
 void F_PlaceEmpty(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* argv)
@@ -298,7 +298,7 @@ void F_PlaceEmpty(RValue* result, CInstance* self, CInstance*, int32_t argc, RVa
     if (argc >= 3)
         QueryResult_Real(result, Collision_PlaceAt(self, x, y, &a[2]) == -1 ? 1.0 : 0.0);
     else
-        QueryResult_Real(result, CInstance_PlaceEmpty(self, x, y, -3) ? 1.0 : 0.0);
+        QueryResult_Real(result, CInstance_PlaceEmpty(QuerySelf_Object(self), x, y, -3) ? 1.0 : 0.0);
 }
 
 // round(v / snap) to the nearest integer (ties to even) as int32.

@@ -44,10 +44,7 @@ bool Activatable(const CInstance* instance)
     return (instance->m_Instflags & (kInstFlagDeleted | kInstFlagMarkedForDestroy)) == 0;
 }
 
-CInstance* BuiltinSelfInstance(CInstance* object)
-{
-    return object != nullptr && object->m_kind == OBJECT_KIND_INSTANCE ? object : nullptr;
-}
+CInstance* BuiltinSelfInstance(CInstance* object) { return QuerySelf_Instance(object); }
 
 bool ManagedLocked(const CInstance* instance)
 {
@@ -140,7 +137,7 @@ void F_InstanceCopy(RValue* result, CInstance* self, CInstance*, int32_t argc, R
         QueryResult_Real(result, -1.0);
         return;
     }
-    CInstance* copy = Command_InstanceCopy(self, perform);
+    CInstance* copy = Command_InstanceCopy(QuerySelf_Object(self), perform);
     if (copy == nullptr)
         QueryResult_Real(result, -1.0);
     else
@@ -156,7 +153,7 @@ void F_InstanceChange(RValue*, CInstance* self, CInstance*, int32_t argc, RValue
     CInstance* instance = BuiltinSelfInstance(self);
     if (instance != nullptr && ManagedLocked(instance))
         ReportRuntimeError("Unable to change managed object: %s", g_ManagedObjectState.reason);
-    Command_InstanceChange(self, object, perform);
+    Command_InstanceChange(QuerySelf_Object(self), object, perform);
 }
 
 void F_InstanceDestroy(RValue*, CInstance* self, CInstance* other, int32_t argc, RValue* argv)

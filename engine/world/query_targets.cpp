@@ -52,7 +52,8 @@ void QueryResult_Instance(RValue* result, const CInstance* instance)
 
 CInstance* QuerySelf_Instance(CInstance* self)
 {
-    if (self == nullptr || self->m_kind != OBJECT_KIND_INSTANCE)
+    const KZObjectBase* object = QuerySelf_Object(self);
+    if (object == nullptr || object->m_kind != OBJECT_KIND_INSTANCE)
         return nullptr;
     return self;
 }

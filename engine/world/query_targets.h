@@ -13,6 +13,7 @@
 #include "engine/runtime/rvalue.h"
 
 class CInstance;
+class KZObjectBase;
 
 constexpr double kNoone = -4.0;
 
@@ -37,6 +38,9 @@ void QueryResult_Real(RValue* result, double value);
 void QueryResult_Instance(RValue* result, const CInstance* instance);
 void QueryResult_Ref(RValue* result, int64_t ref);
 
+// Built-ins receive any self object through the instance pointer (a struct
+// when called as a method): it is read as the object base.
+inline KZObjectBase* QuerySelf_Object(CInstance* self) { return reinterpret_cast<KZObjectBase*>(self); }
 // Self as an instance, or null for a struct (or no self).
 CInstance* QuerySelf_Instance(CInstance* self);
 // The self check of the built-ins that use self's fields: reports "current

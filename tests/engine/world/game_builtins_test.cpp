@@ -392,7 +392,7 @@ TEST_F(GameBuiltinTest, AStructSelfIsReportedByTheBuiltinsThatUseSelfsFields)
     Objects();
     KZObjectBase* structSelf = KZObjectBase_Allocate(2, kSlotKindUnset, OBJECT_KIND_STRUCT, true);
     GC_AddRoot(structSelf);
-    auto* self = static_cast<CInstance*>(structSelf);
+    auto* self = reinterpret_cast<CInstance*>(structSelf);
     const char* builtins[][2] = {{"place_snapped", "2"}, {"distance_to_point", "2"}, {"distance_to_object", "1"},
                                  {"place_free", "2"},    {"place_meeting", "3"},    {"instance_place", "3"}};
     for (const auto& entry : builtins) {
