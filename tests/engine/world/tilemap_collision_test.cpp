@@ -138,7 +138,7 @@ TEST_F(TilemapTest, TileSetsWithoutAUsableMaskAreSolid)
 TEST_F(TilemapTest, ShapesMeetTheSetPixelsOnlyWhenPrecise)
 {
     Map({1, 0, 0, 0, 0, 0, 0, 0});
-    struct ShapeCase {
+    struct TileShapeCase {
         const char* name;
         bool (*test)(float, float, float, float, int64_t, CollisionHitList*, bool);
         float x1, y1, x2, y2;
