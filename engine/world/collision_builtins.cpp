@@ -55,19 +55,21 @@ int64_t TestShape(CInstance* self, const ShapeQuery& q, const QueryTarget& targe
         }
         return hit ? target.tilemapRef : -1;
     }
+    KZObjectBase* caller = QuerySelf_Object(self);
+    const int32_t t = target.value;
     CInstance* found = nullptr;
     switch (q.shape) {
     case Shape::kPoint:
-        found = Command_CollisionPoint(QuerySelf_Object(self), q.x1, q.y1, target.value, q.precise, q.notme, hits);
+        found = Command_CollisionPoint(caller, q.x1, q.y1, t, q.precise, q.notme, hits);
         break;
     case Shape::kRectangle:
-        found = Command_CollisionRectangle(QuerySelf_Object(self), q.x1, q.y1, q.x2, q.y2, target.value, q.precise, q.notme, hits);
+        found = Command_CollisionRectangle(caller, q.x1, q.y1, q.x2, q.y2, t, q.precise, q.notme, hits);
         break;
     case Shape::kEllipse:
-        found = Command_CollisionEllipse(QuerySelf_Object(self), q.x1, q.y1, q.x2, q.y2, target.value, q.precise, q.notme, hits);
+        found = Command_CollisionEllipse(caller, q.x1, q.y1, q.x2, q.y2, t, q.precise, q.notme, hits);
         break;
     case Shape::kLine:
-        found = Command_CollisionLine(QuerySelf_Object(self), q.x1, q.y1, q.x2, q.y2, target.value, q.precise, q.notme, hits);
+        found = Command_CollisionLine(caller, q.x1, q.y1, q.x2, q.y2, t, q.precise, q.notme, hits);
         break;
     }
     return found != nullptr ? RefValue_Make(kRefTypeInstance, found->i_id) : -1;
@@ -144,7 +146,8 @@ void F_CollisionRectangle(RValue* result, CInstance* self, CInstance*, int32_t a
 {
     PaddedArgs<7> padded(argc, argv);
     const RValue* a = padded.Get();
-    const ShapeQuery q{Shape::kRectangle, KZGF(a, 0), KZGF(a, 1), KZGF(a, 2), KZGF(a, 3), KZGB(a, 5), NotMe(self, a, 6)};
+    const ShapeQuery q{Shape::kRectangle, KZGF(a, 0), KZGF(a, 1), KZGF(a, 2), KZGF(a, 3), KZGB(a, 5),
+                       NotMe(self, a, 6)};
     SingleShape(result, self, q, &a[4], "collision_rectangle");
 }
 
@@ -152,7 +155,8 @@ void F_CollisionRectangleList(RValue* result, CInstance* self, CInstance*, int32
 {
     PaddedArgs<9> padded(argc, argv);
     const RValue* a = padded.Get();
-    const ShapeQuery q{Shape::kRectangle, KZGF(a, 0), KZGF(a, 1), KZGF(a, 2), KZGF(a, 3), KZGB(a, 5), NotMe(self, a, 6)};
+    const ShapeQuery q{Shape::kRectangle, KZGF(a, 0), KZGF(a, 1), KZGF(a, 2), KZGF(a, 3), KZGB(a, 5),
+                       NotMe(self, a, 6)};
     CDS_List* list = ListArgument(a, 7);
     if (list == nullptr)
         return;

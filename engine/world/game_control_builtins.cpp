@@ -27,7 +27,10 @@ GameControlState& ControlState()
 
 // A room handle read without the table check: the room commands report a
 // room that does not exist in their own words.
-int32_t RoomArgument(const RValue* a, int32_t n) { return Arg_GetHandleIndex(a, n, kRefTypeRoom, 0, nullptr, true, false); }
+int32_t RoomArgument(const RValue* a, int32_t n)
+{
+    return Arg_GetHandleIndex(a, n, kRefTypeRoom, 0, nullptr, true, false);
+}
 
 // Changing to another game needs a shared block between the two processes;
 // without one it does nothing.

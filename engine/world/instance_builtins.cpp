@@ -38,7 +38,10 @@ InstanceListsState& ListsState()
 }
 
 bool InstanceUsable(const CInstance* instance) { return (instance->m_Instflags & kGoneOrAsleep) == 0; }
-bool JustDeactivated(const CInstance* instance) { return (instance->m_Instflags & kGoneOrAsleep) == kInstFlagDeactivated; }
+bool JustDeactivated(const CInstance* instance)
+{
+    return (instance->m_Instflags & kGoneOrAsleep) == kInstFlagDeactivated;
+}
 bool Activatable(const CInstance* instance)
 {
     return (instance->m_Instflags & (kInstFlagDeleted | kInstFlagMarkedForDestroy)) == 0;
@@ -58,7 +61,8 @@ bool OutsideByBox(CInstance* instance)
     const InstanceListsState& s = ListsState();
     CInstance_UpdateBoundingBox(instance, true);
     const float* box = instance->i_bbox;
-    return box[BBOX_TOP] > s.bottom || s.top > box[BBOX_BOTTOM] || box[BBOX_LEFT] > s.right || s.left > box[BBOX_RIGHT];
+    return box[BBOX_TOP] > s.bottom || s.top > box[BBOX_BOTTOM] || box[BBOX_LEFT] > s.right ||
+           s.left > box[BBOX_RIGHT];
 }
 
 void ActivateRegionStep(CInstance* instance)
