@@ -11,6 +11,7 @@
 #include "engine/platform/console.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/internal_builtins.h"
+#include "engine/world/time_source_builtins.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"HighScore..", nullptr, HighScore_Load},  {"Game..", nullptr},       {"Math..", Math_RegisterBuiltins},
     {"Graphic..", nullptr},    {"File..", File_RegisterFunctions},       {"Resource..", nullptr},
     {"Interaction..", Interaction_RegisterBuiltins}, {"3D..", GPUFunctions_Register}, {"Particle..", nullptr},
-    {"Misc..", Misc_RegisterBuiltins}, {"Time..", nullptr}, {"DS..", DataStructures_RegisterBuiltins},
+    {"Misc..", Misc_RegisterBuiltins}, {"Time..", TimeSource_RegisterBuiltins}, {"DS..", DataStructures_RegisterBuiltins},
     {"Sound..", nullptr},      {"Physics..", nullptr},    {"Gamepad..", nullptr},
     {"Buffers..", Buffer_RegisterFunctions},    {"Networking..", nullptr}, {"Shaders..", nullptr},
     {"Ruxo..", nullptr},       {"Multiplayer..", nullptr},
