@@ -465,3 +465,27 @@ inline constexpr ExpectedBuiltin kExpectedInteractionBuiltins[] = {
     {"mouse_clear", 1},           {"io_clear", 0},               {"device_mouse_dbclick_enable", 0},
     {"browser_input_capture", 1},
 };
+
+inline constexpr ExpectedBuiltin kExpectedTimeBuiltins[] = {
+    {"time_source_create", -1},
+    {"time_source_destroy", -1},
+    {"time_source_start", 1},
+    {"time_source_stop", 1},
+    {"time_source_pause", 1},
+    {"time_source_resume", 1},
+    {"time_source_reset", 1},
+    {"time_source_reconfigure", -1},
+    {"time_source_get_period", 1},
+    {"time_source_get_reps_completed", 1},
+    {"time_source_get_reps_remaining", 1},
+    {"time_source_get_units", 1},
+    {"time_source_get_time_remaining", 1},
+    {"time_source_get_state", 1},
+    {"time_source_get_parent", 1},
+    {"time_source_get_children", 1},
+    {"time_source_exists", 1},
+    {"time_seconds_to_bpm", 1},
+    {"time_bpm_to_seconds", 1},
+    {"call_later", -1},
+    {"call_cancel", 1},
+};
