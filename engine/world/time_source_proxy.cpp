@@ -8,7 +8,7 @@
 #include "engine/runtime/object_kinds.h"
 
 namespace {
-void MakeUndefined(RValue* value)
+void ClearToUndefined(RValue* value)
 {
     value->i64 = 0;
     value->flags = 0;
@@ -41,8 +41,8 @@ TSCallback_GCProxy::TSCallback_GCProxy(const RValue* callback, const RValue* arg
 {
     m_kind = OBJECT_KIND_CONTAINER;
     KZObjectBase_Register(this);
-    MakeUndefined(&m_callback);
-    MakeUndefined(&m_arguments);
+    ClearToUndefined(&m_callback);
+    ClearToUndefined(&m_arguments);
     {
         GCOwnerScope storing(this);
         if (callback != nullptr)
@@ -89,8 +89,8 @@ void TSCallbackProxy_Release(TSCallback_GCProxy* proxy)
     if (proxy == nullptr)
         return;
     RValue_Release(&proxy->m_callback);
-    MakeUndefined(&proxy->m_callback);
+    ClearToUndefined(&proxy->m_callback);
     RValue_Release(&proxy->m_arguments);
-    MakeUndefined(&proxy->m_arguments);
+    ClearToUndefined(&proxy->m_arguments);
     GC_RemoveRoot(proxy);
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kTag = "TMLN";
+constexpr const char* kTimelineChunkTag = "TMLN";
 constexpr size_t kMomentBytes = 8;
 constexpr size_t kEventRecordBytes = 8;
 constexpr size_t kActionCodeAt = 32;
@@ -72,7 +72,7 @@ public:
 
     bool Fail(size_t at, const std::string& what)
     {
-        GameData_LoadError(kTag, at, what);
+        GameData_LoadError(kTimelineChunkTag, at, what);
         return false;
     }
 

@@ -7,7 +7,7 @@
 
 namespace {
 // Only the code index at byte 32 of an action record is read.
-constexpr size_t kActionWordsBeforeCode = 8;
+constexpr size_t kMomentActionWordsBeforeCode = 8;
 } // namespace
 
 void Chunk_WriteTMLN(ChunkContext& context)
@@ -43,7 +43,7 @@ void Chunk_WriteTMLN(ChunkContext& context)
             out.PutU32(1); // action count
             out.PutOffset(action);
             out.Bind(action);
-            out.PutZeros(4 * kActionWordsBeforeCode);
+            out.PutZeros(4 * kMomentActionWordsBeforeCode);
             out.PutI32(code);
         }
     }

@@ -294,3 +294,50 @@ TEST_F(TimeSourceTest, StopResetAndTheRegistryCount)
 }
 
 } // namespace
+
+// The frame loop itself: wall-clock time between frames reaches the
+// global root's sources, the step's delta_time the game root's.
+#include "engine/platform/frame_clock.h"
+#include "engine/runner/frame_loop.h"
+#include "engine/runner/step.h"
+#include "engine/world/room_transitions.h"
+#include "tests/engine/runner/fake_clock.h"
+
+namespace {
+
+class FrameTimeSourceTest : public TimeSourceTest {
+protected:
+    FakeClock clock;
+
+    void SetUp() override
+    {
+        TimeSourceTest::SetUp();
+        FrameLoop_Reset();
+        RoomTransitions_Reset();
+        Step_Reset();
+        TimingMethod = 2;  // no waiting: the clock moves only by hand
+        GameClock.SetFixedFPS(60);
+        WaitEndTime = FakeClock::now;
+        Step_SetPreviousStepTime(FakeClock::now);
+    }
+    void TearDown() override
+    {
+        GameClock.SetFixedFPS(0);
+        FrameLoop_Reset();
+        Step_Reset();
+        TimeSourceTest::TearDown();
+    }
+};
+
+TEST_F(FrameTimeSourceTest, FramesFeedWallClockAndDeltaTime)
+{
+    Make(kTimeSourceGlobal, 0.05, kTimeSourceSeconds, 0);
+    Make(kTimeSourceGame, 0.05, kTimeSourceSeconds, 1);
+    Run_Frame();
+    EXPECT_TRUE(m_fires.empty()) << "the first frame brings no time";
+    FakeClock::now += 60000;
+    Run_Frame();
+    EXPECT_EQ(m_fires, (std::vector<std::string>{"0", "1"}));
+}
+
+} // namespace
