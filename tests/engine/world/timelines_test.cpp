@@ -335,3 +335,19 @@ TEST_F(TimeLineTest, BrokenChunksAreLoadErrorsNamingChunkAndOffset)
 }
 
 } // namespace
+
+#include "engine/datafile/chunk_table.h"
+#include "engine/world/world_hooks.h"
+
+namespace {
+
+TEST(TimeLineChunk, TheChunkWalkReadsTimelines)
+{
+    World_InstallHooks();
+    const ChunkKind* kind = Chunk_Find("TMLN");
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->reader, &TMLN_Load);
+    EXPECT_EQ(kind->reset, &TimeLine_ResetTable);
+}
+
+} // namespace
