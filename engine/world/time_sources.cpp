@@ -15,12 +15,17 @@
 
 namespace {
 
+// Set while the process exits: the collector may be gone, so the sources
+// still alive then must not touch its roots.
+bool g_RegistryExiting = false;
+
 struct TimeSourceRegistry {
     TimeSourceRegistry()
     {
         ids[kTimeSourceGlobal] = &globalRoot;
         ids[kTimeSourceGame] = &gameRoot;
     }
+    ~TimeSourceRegistry() { g_RegistryExiting = true; }
     CTimeSource globalRoot{kTimeSourceStatelessRoot, kTimeSourceGlobal};
     CStatefulTimeSource gameRoot{kTimeSourceStatefulRoot, kTimeSourceGame, kTimeSourceActive};
     CTimeSource callLaterRoot{kTimeSourceStatelessRoot, kTimeSourceCallLater};
@@ -248,6 +253,8 @@ CConfigurableTimeSource::CConfigurableTimeSource(CTimeSource* parent, int32_t id
 
 CConfigurableTimeSource::~CConfigurableTimeSource()
 {
+    if (g_RegistryExiting)
+        return;
     ReleaseCallback();
     for (TSCallback_GCProxy* proxy : m_retired)
         TSCallbackProxy_Release(proxy);
@@ -745,5 +752,7 @@ void TimeSource_ResetAll()
     registry.ids.clear();
     registry.ids[kTimeSourceGlobal] = &registry.globalRoot;
     registry.ids[kTimeSourceGame] = &registry.gameRoot;
-    registry.nextId = 3;
+    // Ids of sources still waiting in a running pass are not given again.
+    if (registry.globalRoot.ChildCount() + registry.gameRoot.ChildCount() + registry.callLaterRoot.ChildCount() == 0)
+        registry.nextId = 3;
 }
