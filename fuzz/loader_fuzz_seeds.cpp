@@ -1,7 +1,7 @@
 // Writes the seed corpus of the loader's fuzz target: the fuzz game (every
 // chunk kind the writer makes, with occurrence chains into real bytecode) in
 // several format versions, one file each, into the folder given, and broken
-// sprite chunks made from the latest one.
+// sprite and timeline chunks made from the latest one.
 #include "fuzz/fuzz_game.h"
 #include "tools/datafile/data_file_writer.h"
 
@@ -100,6 +100,57 @@ bool WriteSpriteCorpus(const std::string& folder, const std::vector<uint8_t>& se
     return true;
 }
 
+struct TimelineCorruption {
+    const char* name;
+    size_t timeline;  // 1 + the timeline's index, or 0 for the count itself
+    size_t field;     // byte of the record; all ones: the timeline's offset
+    uint32_t value;
+};
+
+// Broken timeline chunks: a count past the chunk, record, name, event and
+// action offsets outside the file, a moment count past it, steps out of
+// order, a code index outside the code table.
+bool WriteTimelineCorpus(const std::string& folder, const std::vector<uint8_t>& seed)
+{
+    const size_t payload = ChunkPayload(seed, "TMLN");
+    const size_t firstRecord = WordAt(seed, payload + 4);
+    const size_t firstEvent = WordAt(seed, firstRecord + 12);
+    const TimelineCorruption corruptions[] = {
+        {"tmln_count_past_chunk", 0, 0, 0x00FFFFFFu},
+        {"tmln_record_outside_file", 1, 0xFFFFFFFFu, 0x7FFFFFF0u},
+        {"tmln_name_outside_file", 1, 0, 0x7FFFFFF0u},
+        {"tmln_moments_past_file", 1, 4, 0x10000000u},
+        {"tmln_negative_moments", 1, 4, 0xFFFFFFFFu},
+        {"tmln_event_outside_file", 1, 12, static_cast<uint32_t>(seed.size() - 4)},
+        {"tmln_steps_out_of_order", 1, 16, 0xFFFFFFFEu},
+    };
+    auto write = [&folder](const char* name, const std::vector<uint8_t>& bytes) {
+        const std::string path = folder + "/" + name + ".win";
+        if (DataFile_WriteFile(path, bytes))
+            return true;
+        std::perror(path.c_str());
+        return false;
+    };
+    for (const TimelineCorruption& c : corruptions) {
+        std::vector<uint8_t> bytes = seed;
+        size_t at = payload;
+        if (c.timeline != 0) {
+            const size_t table = payload + 4 * c.timeline;
+            at = c.field == 0xFFFFFFFFu ? table : WordAt(bytes, table) + c.field;
+        }
+        std::memcpy(&bytes[at], &c.value, 4);
+        if (!write(c.name, bytes))
+            return false;
+    }
+    std::vector<uint8_t> action = seed;
+    const uint32_t outside = 0x7FFFFF00u;
+    std::memcpy(&action[firstEvent + 4], &outside, 4);
+    std::vector<uint8_t> code = seed;
+    const int32_t badCode = 4096;
+    std::memcpy(&code[WordAt(seed, firstEvent + 4) + 32], &badCode, 4);
+    return write("tmln_action_outside_file", action) && write("tmln_code_outside_table", code);
+}
+
 GameDescription Describe(int version)
 {
     GameDescription game;
@@ -128,6 +179,9 @@ GameDescription Describe(int version)
     if (version >= 15)
         game.functions.codeLocals.push_back({"vsl_Script_add_money", {"amount", "total"}});
     game.chunks.push_back({"FEAT", {}});
+    game.timelines.push_back(TimelineEntry{"tlIntro", {{0, "vsl_Object_objBase_Create_0"}, {10, ""}, {20, "vsl_Object_objPlayer_Step_0"}}});
+    game.timelines.push_back(std::nullopt);
+    game.timelines.push_back(TimelineEntry{"", {}});
     AddSprites(game);
     return game;
 }
@@ -166,7 +220,7 @@ int main(int argc, char** argv)
             std::perror(path.c_str());
             return 1;
         }
-        if (version == 17 && !WriteSpriteCorpus(argv[1], bytes))
+        if (version == 17 && (!WriteSpriteCorpus(argv[1], bytes) || !WriteTimelineCorpus(argv[1], bytes)))
             return 1;
     }
     return 0;

@@ -14,6 +14,7 @@
 #include "engine/vm/internal_builtins.h"
 #include "engine/world/game_control_builtins.h"
 #include "engine/world/game_family.h"
+#include "engine/world/time_source_builtins.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"HighScore..", nullptr, HighScore_Load},  {"Game..", RegisterGameFamily},       {"Math..", Math_RegisterBuiltins},
     {"Graphic..", nullptr},    {"File..", File_RegisterFunctions},       {"Resource..", nullptr},
     {"Interaction..", Interaction_RegisterBuiltins}, {"3D..", GPUFunctions_Register}, {"Particle..", nullptr},
-    {"Misc..", Misc_RegisterBuiltins}, {"Time..", nullptr}, {"DS..", DataStructures_RegisterBuiltins},
+    {"Misc..", Misc_RegisterBuiltins}, {"Time..", TimeSource_RegisterBuiltins}, {"DS..", DataStructures_RegisterBuiltins},
     {"Sound..", nullptr},      {"Physics..", nullptr},    {"Gamepad..", nullptr},
     {"Buffers..", Buffer_RegisterFunctions},    {"Networking..", nullptr}, {"Shaders..", nullptr},
     {"Ruxo..", nullptr},       {"Multiplayer..", nullptr},

@@ -18,6 +18,7 @@
 #include "engine/vm/script_table.h"
 #include "engine/world/objects.h"
 #include "engine/world/room_transitions.h"
+#include "engine/world/timelines.h"
 
 #include <cstdio>
 #include <memory>
@@ -100,8 +101,8 @@ bool PrepareGame()
     RunnerConsole->Output("Script_Prepare() \n");
     if (!Script_Prepare())
         return ShowFailure("Failed to compile the scripts.");
-    // Timelines come with their own subsystem; none are loaded yet.
     RunnerConsole->Output("TimeLine_Prepare() \n");
+    TimeLine_Prepare();
     RunnerConsole->Output("Object_Prepare() \n");
     if (!Object_Prepare())
         return ShowFailure("Failed to compile the actions in the objects.");

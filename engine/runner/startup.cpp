@@ -49,6 +49,9 @@
 #include "engine/world/object_event_lists.h"
 #include "engine/world/objects.h"
 #include "engine/world/room_table.h"
+#include "engine/world/deferred_calls.h"
+#include "engine/world/time_sources.h"
+#include "engine/world/timelines.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/code.h"
 #include "engine/vm/error_report.h"
@@ -262,6 +265,9 @@ void Runner_Shutdown()
     Error_ResetAborting();
     Method_ForgetCache();
     DbgRef_FreeAll();
+    TimeSource_ResetAll();
+    DeferredCall_Clear();
+    TimeLine_FreeAll();
     GC_ReleaseRoots();
     AsyncEvent_Reset();
     DS_DestroyAll();

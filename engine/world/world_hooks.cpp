@@ -18,6 +18,7 @@
 #include "engine/world/room_table.h"
 #include "engine/world/room_transitions.h"
 #include "engine/world/step_state.h"
+#include "engine/world/timelines.h"
 
 namespace {
 
@@ -146,4 +147,5 @@ void World_InstallHooks()
     Chunk_SetReader("ROOM", ROOM_Load, nullptr);
     Chunk_SetReader("SPRT", Sprite_ReadChunk, Sprite_ResetTable);
     Chunk_SetReader("OPTN", OPTN_Load, Options_Reset);
+    Chunk_SetReader("TMLN", TMLN_Load, TimeLine_ResetTable);
 }

@@ -271,6 +271,19 @@ struct SpriteEntry {
     std::optional<NineSliceEntry> nineSlice;      // layout 3
 };
 
+// A timeline's moment: its step and the code it runs (empty: no code).
+struct TimelineMomentEntry {
+    int32_t step = 0;
+    std::string code;
+};
+
+// A timeline (TMLN). Moments are written in the order given; the loader
+// wants the steps ascending.
+struct TimelineEntry {
+    std::string name;
+    std::vector<TimelineMomentEntry> moments;
+};
+
 // The options chunk (OPTN), current layout.
 struct OptionsEntry {
     int32_t layoutVersion = 2;
@@ -296,6 +309,7 @@ struct GameDescription {
     std::vector<std::optional<SpriteEntry>> sprites; // empty slot: nullopt; none: no SPRT chunk
     std::vector<TexturePageEntryDescription> texturePageEntries; // none: no TPAG chunk
     std::optional<OptionsEntry> options;             // none: no OPTN chunk
+    std::vector<std::optional<TimelineEntry>> timelines; // empty slot: nullopt; none: no TMLN chunk
     VariableSection variables;
     FunctionSection functions;
     std::vector<RawChunk> chunks;
