@@ -18,7 +18,7 @@ namespace {
 // Bytes of a value record with the least payload: its kind word.
 constexpr int64_t kLeastValueBytes = 4;
 
-RValue NumberValue(double number)
+RValue SavedNumberValue(double number)
 {
     RValue v;
     v.flags = 0;
@@ -26,7 +26,7 @@ RValue NumberValue(double number)
     return v;
 }
 
-RValue IntegerValue(int64_t number)
+RValue SavedIntegerValue(int64_t number)
 {
     RValue v;
     v.flags = 0;
@@ -34,7 +34,7 @@ RValue IntegerValue(int64_t number)
     return v;
 }
 
-int64_t IntegerOf(const RValue* v)
+int64_t SavedIntegerOf(const RValue* v)
 {
     switch (RValue_GetKind(v)) {
     case VALUE_INT32:
@@ -48,7 +48,7 @@ int64_t IntegerOf(const RValue* v)
     }
 }
 
-double RealOf(const RValue* v)
+double SavedRealOf(const RValue* v)
 {
     switch (RValue_GetKind(v)) {
     case VALUE_INT32:
@@ -62,7 +62,7 @@ double RealOf(const RValue* v)
     }
 }
 
-void WriteValue(SaveWriter& writer, const RValue* value, int32_t depth)
+void WriteSavedValue(SaveWriter& writer, const RValue* value, int32_t depth)
 {
     uint32_t kind = RValue_GetKind(value);
     // A value nested deeper than a save may hold (an array that holds
@@ -83,7 +83,7 @@ void WriteValue(SaveWriter& writer, const RValue* value, int32_t depth)
         const int32_t length = record != nullptr && record->items != nullptr ? record->length : 0;
         writer.S32(length);
         for (int32_t i = 0; i < length; ++i)
-            WriteValue(writer, &record->items[i], depth + 1);
+            WriteSavedValue(writer, &record->items[i], depth + 1);
         break;
     }
     case VALUE_PTR:
@@ -99,7 +99,7 @@ void WriteValue(SaveWriter& writer, const RValue* value, int32_t depth)
     }
 }
 
-bool ReadValue(SaveReader& reader, SavedValue* out, int32_t depth)
+bool ReadSavedValue(SaveReader& reader, SavedValue* out, int32_t depth)
 {
     uint32_t kind = 0;
     if (!reader.U32(&kind))
@@ -120,7 +120,7 @@ bool ReadValue(SaveReader& reader, SavedValue* out, int32_t depth)
             return false;
         out->items.resize(static_cast<size_t>(count));
         for (SavedValue& item : out->items) {
-            if (!ReadValue(reader, &item, depth + 1))
+            if (!ReadSavedValue(reader, &item, depth + 1))
                 return false;
         }
         return true;
@@ -154,37 +154,37 @@ bool ReadValue(SaveReader& reader, SavedValue* out, int32_t depth)
 
 void SaveWriter::S16(int16_t value)
 {
-    const RValue v = IntegerValue(value);
+    const RValue v = SavedIntegerValue(value);
     m_buffer->Write(BUFFER_S16, &v);
 }
 
 void SaveWriter::S32(int32_t value)
 {
-    const RValue v = IntegerValue(value);
+    const RValue v = SavedIntegerValue(value);
     m_buffer->Write(BUFFER_S32, &v);
 }
 
 void SaveWriter::U32(uint32_t value)
 {
-    const RValue v = IntegerValue(value);
+    const RValue v = SavedIntegerValue(value);
     m_buffer->Write(BUFFER_U32, &v);
 }
 
 void SaveWriter::U64(uint64_t value)
 {
-    const RValue v = IntegerValue(static_cast<int64_t>(value));
+    const RValue v = SavedIntegerValue(static_cast<int64_t>(value));
     m_buffer->Write(BUFFER_U64, &v);
 }
 
 void SaveWriter::F32(float value)
 {
-    const RValue v = NumberValue(value);
+    const RValue v = SavedNumberValue(value);
     m_buffer->Write(BUFFER_F32, &v);
 }
 
 void SaveWriter::F64(double value)
 {
-    const RValue v = NumberValue(value);
+    const RValue v = SavedNumberValue(value);
     m_buffer->Write(BUFFER_F64, &v);
 }
 
@@ -234,7 +234,7 @@ bool SaveReader::S16(int16_t* out)
     RValue v;
     if (!ReadNumber(BUFFER_S16, &v))
         return false;
-    *out = static_cast<int16_t>(IntegerOf(&v));
+    *out = static_cast<int16_t>(SavedIntegerOf(&v));
     return true;
 }
 
@@ -243,7 +243,7 @@ bool SaveReader::S32(int32_t* out)
     RValue v;
     if (!ReadNumber(BUFFER_S32, &v))
         return false;
-    *out = static_cast<int32_t>(IntegerOf(&v));
+    *out = static_cast<int32_t>(SavedIntegerOf(&v));
     return true;
 }
 
@@ -252,7 +252,7 @@ bool SaveReader::U32(uint32_t* out)
     RValue v;
     if (!ReadNumber(BUFFER_U32, &v))
         return false;
-    *out = static_cast<uint32_t>(IntegerOf(&v));
+    *out = static_cast<uint32_t>(SavedIntegerOf(&v));
     return true;
 }
 
@@ -261,7 +261,7 @@ bool SaveReader::U64(uint64_t* out)
     RValue v;
     if (!ReadNumber(BUFFER_U64, &v))
         return false;
-    *out = static_cast<uint64_t>(IntegerOf(&v));
+    *out = static_cast<uint64_t>(SavedIntegerOf(&v));
     return true;
 }
 
@@ -270,7 +270,7 @@ bool SaveReader::F32(float* out)
     RValue v;
     if (!ReadNumber(BUFFER_F32, &v))
         return false;
-    *out = static_cast<float>(RealOf(&v));
+    *out = static_cast<float>(SavedRealOf(&v));
     return true;
 }
 
@@ -279,7 +279,7 @@ bool SaveReader::F64(double* out)
     RValue v;
     if (!ReadNumber(BUFFER_F64, &v))
         return false;
-    *out = RealOf(&v);
+    *out = SavedRealOf(&v);
     return true;
 }
 
@@ -324,9 +324,9 @@ bool SaveReader::Count(int32_t* out, int64_t bytesEach, const char* what)
     return true;
 }
 
-void SavedValue_Write(SaveWriter& writer, const RValue* value) { WriteValue(writer, value, 0); }
+void SavedValue_Write(SaveWriter& writer, const RValue* value) { WriteSavedValue(writer, value, 0); }
 
-bool SavedValue_Read(SaveReader& reader, SavedValue* out) { return ReadValue(reader, out, 0); }
+bool SavedValue_Read(SaveReader& reader, SavedValue* out) { return ReadSavedValue(reader, out, 0); }
 
 void SavedValue_ToRValue(const SavedValue& saved, RValue* out, KZObjectBase* owner)
 {

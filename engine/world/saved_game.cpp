@@ -43,7 +43,7 @@ void SetRunValue(SavedRunValue which, int32_t value)
 // ---------------------------------------------------------------------------
 // Writing
 
-void WriteHeader(SaveWriter& w)
+void WriteSavedHeader(SaveWriter& w)
 {
     w.S32(kSavedGameMark);
     w.S32(static_cast<int32_t>(g_GameHeader.gameIdBlock[0]));
@@ -67,7 +67,7 @@ void WriteHeader(SaveWriter& w)
 
 // Globals are the global object's slots keyed by their place in the global
 // names list.
-RValue* GlobalSlot(int32_t position, bool create)
+RValue* SavedGlobalSlot(int32_t position, bool create)
 {
     if (g_GlobalObject == nullptr)
         return nullptr;
@@ -75,7 +75,7 @@ RValue* GlobalSlot(int32_t position, bool create)
                   : KZObjectBase_FindSlot(g_GlobalObject, position);
 }
 
-void WriteGlobals(SaveWriter& w)
+void WriteSavedGlobals(SaveWriter& w)
 {
     const int32_t count = Variable_GlobalNameCount();
     w.S32(count);
@@ -83,7 +83,7 @@ void WriteGlobals(SaveWriter& w)
     unset.flags = 0;
     RValue_InitUnset(&unset);
     for (int32_t i = 0; i < count; ++i) {
-        const RValue* slot = GlobalSlot(i, false);
+        const RValue* slot = SavedGlobalSlot(i, false);
         SavedValue_Write(w, slot != nullptr ? slot : &unset);
     }
     const int32_t flags = GlobalVariable_FlagCount();
@@ -95,7 +95,7 @@ void WriteGlobals(SaveWriter& w)
 // A text the room keeps empty is one it never had: written as code 4.
 const char* RoomText(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
-void WriteRoom(SaveWriter& w, CRoom* room)
+void WriteSavedRoom(SaveWriter& w, CRoom* room)
 {
     if (room->HasPhysicsWorld())
         ReportRuntimeError("ERROR: game_save unavailable for rooms using physics");
@@ -173,7 +173,7 @@ bool ReadFlag(SaveReader& r, bool* out)
     return true;
 }
 
-bool ReadHeader(SaveReader& r, SavedHeader* h)
+bool ReadSavedHeader(SaveReader& r, SavedHeader* h)
 {
     int32_t mark = 0;
     if (!r.S32(&mark))
@@ -187,7 +187,7 @@ bool ReadHeader(SaveReader& r, SavedHeader* h)
            r.S32(&h->cursorFrame) && r.S32(&h->drawEvents);
 }
 
-bool ReadGlobals(SaveReader& r, SavedGame* saved)
+bool ReadSavedGlobals(SaveReader& r, SavedGame* saved)
 {
     int32_t count = 0;
     if (!r.S32(&count))
@@ -241,7 +241,7 @@ bool ReadInstances(SaveReader& r, std::vector<InstanceRecord>* out, const char* 
     return true;
 }
 
-bool ReadRoom(SaveReader& r, SavedRoom* room)
+bool ReadSavedRoom(SaveReader& r, SavedRoom* room)
 {
     if (!r.Text(&room->caption) || !r.S32(&room->width) || !r.S32(&room->height) || !r.S32(&room->speed) ||
         !r.S32(&room->persistent) || !r.U32(&room->colour) || !r.S32(&room->showColour) ||
@@ -288,7 +288,7 @@ bool ReadRoom(SaveReader& r, SavedRoom* room)
            ReadInstances(r, &room->deactivated, "deactivated instance count");
 }
 
-bool ReadRooms(SaveReader& r, SavedGame* saved)
+bool ReadSavedRooms(SaveReader& r, SavedGame* saved)
 {
     int32_t count = 0;
     if (!r.Count(&count, kWordBytes, "room count") || !r.S32(&saved->lastInstanceId) || !r.S32(&saved->lastTileId))
@@ -303,7 +303,7 @@ bool ReadRooms(SaveReader& r, SavedGame* saved)
         if (Room_Get(i) == nullptr)
             return r.Fail("a saved room " + std::to_string(i) + ", which the game does not have");
         auto room = std::make_unique<SavedRoom>();
-        if (!ReadRoom(r, room.get()))
+        if (!ReadSavedRoom(r, room.get()))
             return false;
         saved->rooms[static_cast<size_t>(i)] = std::move(room);
     }
@@ -341,7 +341,7 @@ void ApplyGlobals(const SavedGame& saved)
         for (size_t i = 0; i < saved.globals.size(); ++i) {
             RValue value;
             SavedValue_ToRValue(saved.globals[i], &value, g_GlobalObject);
-            if (RValue* slot = GlobalSlot(static_cast<int32_t>(i), true))
+            if (RValue* slot = SavedGlobalSlot(static_cast<int32_t>(i), true))
                 RValue_Assign(slot, &value);
             RValue_Release(&value);
         }
@@ -357,6 +357,9 @@ void AddInstances(CRoom* room, const std::vector<InstanceRecord>& records, bool 
     RoomInstanceList* list = deactivated ? &room->m_Deactive : &room->m_Active;
     for (const InstanceRecord& record : records) {
         CInstance* instance = CInstance_Create(record.x, record.y, record.id, record.objectIndex, false);
+        // Made without joining its object's lists: leaving them again (a
+        // walk of the whole list per instance) is nothing to do.
+        instance->m_pObject = nullptr;
         InstanceRecord_Apply(instance, record, activate && !deactivated);
         if (deactivated)
             instance->m_Instflags |= kInstFlagOnDeactivatedList;
@@ -439,8 +442,8 @@ void ApplyRooms(SavedGame& saved)
 void SavedGame_Write(IBuffer* buffer)
 {
     SaveWriter w(buffer);
-    WriteHeader(w);
-    WriteGlobals(w);
+    WriteSavedHeader(w);
+    WriteSavedGlobals(w);
     w.S32(0);  // cameras
     w.S32(static_cast<int32_t>(g_RunRooms.size()));
     w.S32(g_LastInstanceId);
@@ -448,7 +451,7 @@ void SavedGame_Write(IBuffer* buffer)
     for (const std::unique_ptr<CRoom>& room : g_RunRooms) {
         w.S32(room != nullptr ? 1 : 0);
         if (room != nullptr)
-            WriteRoom(w, room.get());
+            WriteSavedRoom(w, room.get());
     }
     VirtualKey_Save(w);
 }
@@ -456,7 +459,7 @@ void SavedGame_Write(IBuffer* buffer)
 bool SavedGame_Read(IBuffer* buffer, SavedGame* out, std::string* error)
 {
     SaveReader r(buffer);
-    const bool ok = ReadHeader(r, &out->header) && ReadGlobals(r, out) && ReadCameras(r) && ReadRooms(r, out) &&
+    const bool ok = ReadSavedHeader(r, &out->header) && ReadSavedGlobals(r, out) && ReadCameras(r) && ReadSavedRooms(r, out) &&
                     VirtualKey_Load(r);
     if (!ok && error != nullptr)
         *error = r.Failed() ? r.Error() : std::string("the save could not be read");

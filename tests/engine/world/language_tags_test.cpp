@@ -17,18 +17,18 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using FileBytes = std::vector<uint8_t>;
 
-uint32_t WordAt(const Bytes& bytes, size_t at)
+uint32_t WordAt(const FileBytes& bytes, size_t at)
 {
     uint32_t word = 0;
     std::memcpy(&word, &bytes[at], 4);
     return word;
 }
 
-void PutWord(Bytes& bytes, size_t at, uint32_t word) { std::memcpy(&bytes[at], &word, 4); }
+void PutWord(FileBytes& bytes, size_t at, uint32_t word) { std::memcpy(&bytes[at], &word, 4); }
 
-size_t ChunkPayload(const Bytes& bytes, const char* tag)
+size_t ChunkPayload(const FileBytes& bytes, const char* tag)
 {
     for (size_t at = 8; at + 8 <= bytes.size(); at += 8 + WordAt(bytes, at + 4))
         if (std::memcmp(&bytes[at], tag, 4) == 0)
@@ -51,7 +51,7 @@ protected:
         return game;
     }
     // Loads the bytes; false when the load failed (printed holds the lines).
-    bool LoadBytes(const Bytes& bytes)
+    bool LoadBytes(const FileBytes& bytes)
     {
         GameHeader_Reset();
         GameData_Free();
@@ -77,7 +77,7 @@ LanguageSection TwoLanguages()
 
 TEST_F(LanguageTagsTest, TwoLanguagesOfThreeEntries)
 {
-    const Bytes bytes = DataFile_Write(Describe([](GameDescription& g) { g.languages = TwoLanguages(); }), 17);
+    const FileBytes bytes = DataFile_Write(Describe([](GameDescription& g) { g.languages = TwoLanguages(); }), 17);
     const size_t payload = ChunkPayload(bytes, "LANG");
     ASSERT_NE(payload, 0u);
     ASSERT_TRUE(LoadBytes(bytes)) << printed;
@@ -99,7 +99,7 @@ TEST_F(LanguageTagsTest, TwoLanguagesOfThreeEntries)
 TEST_F(LanguageTagsTest, ACountOfZeroLoadsAnEmptyTable)
 {
     for (const int32_t word : {1, 2}) {
-        Bytes bytes = DataFile_Write(Describe([](GameDescription& g) { g.languages = TwoLanguages(); }), 17);
+        FileBytes bytes = DataFile_Write(Describe([](GameDescription& g) { g.languages = TwoLanguages(); }), 17);
         PutWord(bytes, ChunkPayload(bytes, "LANG") + 4 * word, 0);
         ASSERT_TRUE(LoadBytes(bytes)) << printed;
         EXPECT_EQ(Language_State(), -1);
@@ -130,7 +130,7 @@ TEST_F(LanguageTagsTest, BadCountsAndReferencesAreLoadErrorsNamingChunkAndOffset
         {"an asset record outside the file", "TAGS", 4, 0xFFFFFF00u, "an asset record at 4294967040 outside the file"},
     };
     for (const BadChunk& bad : cases) {
-        Bytes bytes = DataFile_Write(Describe([](GameDescription& g) {
+        FileBytes bytes = DataFile_Write(Describe([](GameDescription& g) {
                                          g.languages = TwoLanguages();
                                          g.tags = TagSection{1, {"enemy"}, {{ASSET_OBJECT, 0, {"enemy"}}}};
                                      }),
@@ -147,7 +147,7 @@ TEST_F(LanguageTagsTest, BadCountsAndReferencesAreLoadErrorsNamingChunkAndOffset
 
 TEST_F(LanguageTagsTest, AnAssetRecordWithTooManyTagsIsALoadError)
 {
-    Bytes bytes = DataFile_Write(Describe([](GameDescription& g) {
+    FileBytes bytes = DataFile_Write(Describe([](GameDescription& g) {
                                      g.tags = TagSection{1, {"enemy"}, {{ASSET_OBJECT, 0, {"enemy"}}}};
                                  }),
                                  17);
@@ -159,7 +159,7 @@ TEST_F(LanguageTagsTest, AnAssetRecordWithTooManyTagsIsALoadError)
 
 TEST_F(LanguageTagsTest, TagsOfAnotherVersionPrintALineAndLeaveNoTags)
 {
-    const Bytes bytes = DataFile_Write(Describe([](GameDescription& g) {
+    const FileBytes bytes = DataFile_Write(Describe([](GameDescription& g) {
                                            g.tags = TagSection{2, {"enemy"}, {{ASSET_OBJECT, 0, {"enemy"}}}};
                                        }),
                                        17);
@@ -173,7 +173,7 @@ class TagManagerTest : public LanguageTagsTest {
 protected:
     void SetUp() override
     {
-        const Bytes bytes = DataFile_Write(Describe([](GameDescription& g) {
+        const FileBytes bytes = DataFile_Write(Describe([](GameDescription& g) {
                                                g.tags = TagSection{1,
                                                                    {"enemy", "flying", "boss_room"},
                                                                    {{ASSET_OBJECT, kSavedWorldObjB, {"enemy", "flying"}},
