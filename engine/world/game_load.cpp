@@ -15,14 +15,18 @@ constexpr size_t kSavePathLength = 1024;
 
 // The buffer to load (by slot, so a script that frees its buffer before the
 // step leaves nothing dangling), and the slot made for a file, -1 for none.
+// The file's buffer itself is kept to tell it from a later buffer in its
+// slot, should every buffer have been freed meanwhile.
 int32_t s_QueuedLoad = -1;
 int32_t s_QueuedLoadSlot = -1;
+const IBuffer* s_QueuedFileBuffer = nullptr;
 
 void DropQueue()
 {
-    if (s_QueuedLoadSlot >= 0)
+    if (s_QueuedLoadSlot >= 0 && Buffer_Get(s_QueuedLoadSlot) == s_QueuedFileBuffer)
         Buffer_Free(s_QueuedLoadSlot);
     s_QueuedLoadSlot = -1;
+    s_QueuedFileBuffer = nullptr;
     s_QueuedLoad = -1;
 }
 
@@ -64,6 +68,7 @@ void Game_LoadFromFile(const char* fileName)
     LoadSave_Free(bytes);
     s_QueuedLoad = slot;
     s_QueuedLoadSlot = slot;
+    s_QueuedFileBuffer = buffer;
 }
 
 bool Game_LoadFromBuffer(int32_t bufferIndex)
@@ -85,6 +90,8 @@ bool Run_QueuedGameLoad()
     if (s_QueuedLoad < 0)
         return false;
     IBuffer* buffer = Buffer_Get(s_QueuedLoad);
+    if (s_QueuedLoadSlot >= 0 && buffer != s_QueuedFileBuffer)
+        buffer = nullptr;
     bool loaded = false;
     if (buffer == nullptr) {
         DebugConsole->Output("WARNING: Game load failed, the buffer %d is gone\n", s_QueuedLoad);

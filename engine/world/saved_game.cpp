@@ -360,10 +360,11 @@ void AddInstances(CRoom* room, const std::vector<InstanceRecord>& records, bool 
         // Made without joining its object's lists: leaving them again (a
         // walk of the whole list per instance) is nothing to do.
         instance->m_pObject = nullptr;
+        // A root before its members are made, which may collect.
+        GC_AddRoot(instance);
         InstanceRecord_Apply(instance, record, activate && !deactivated);
         if (deactivated)
             instance->m_Instflags |= kInstFlagOnDeactivatedList;
-        GC_AddRoot(instance);
         list->Append(instance);
         if (activate) {
             Instance_AddToIdTable(instance);

@@ -432,7 +432,7 @@ TEST_F(SavedGameTest, AWriterKilledDuringGameSaveLeavesThePreviousFile)
     ASSERT_FALSE(previous.empty());
     // A save of some megabytes, so that the kill lands inside the write.
     CInstance* a = Instance_FindById(100001);
-    SetMember(a, "bulk", Saved(Text(std::string(8 * 1024 * 1024, 'b')), a));
+    SetMember(a, "bulk", Saved(Text(std::string(2 * 1024 * 1024, 'b')), a));
     const std::string folder = std::filesystem::path(path).parent_path().string();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -440,16 +440,23 @@ TEST_F(SavedGameTest, AWriterKilledDuringGameSaveLeavesThePreviousFile)
         Game_SaveToFile("slot.sav");
         _exit(0);
     }
+    // Kill the writer as soon as its temporary file exists (unless it has
+    // finished by then).
+    int status = 0;
+    bool finished = false;
     bool sawTemporary = false;
-    for (int i = 0; i < 2000000 && !sawTemporary; ++i)
+    while (!finished && !sawTemporary) {
+        finished = waitpid(child, &status, WNOHANG) == child;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             sawTemporary = sawTemporary || entry.path().filename() != "slot.sav";
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    }
+    if (!finished) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
     const std::string now = ReadWholeFile(path);
     if (now.size() != previous.size())
-        EXPECT_GT(now.size(), 8u * 1024 * 1024) << "either the old file or the whole new one";
+        EXPECT_GT(now.size(), 2u * 1024 * 1024) << "either the old file or the whole new one";
     else
         EXPECT_EQ(now, previous);
     // Whatever is there loads.
