@@ -1,5 +1,7 @@
 #include "engine/world/instance_record.h"
 
+#include <climits>
+
 #include "engine/runtime/gc_owner.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
@@ -100,6 +102,9 @@ bool InstanceRecord_Read(SaveReader& reader, InstanceRecord* out)
     InstanceRecord& r = *out;
     if (!reader.S32(&r.id) || !reader.U32(&r.flags) || !reader.S32(&r.objectIndex) || !reader.S32(&r.spriteIndex))
         return false;
+    // The id table has no place for a negative id.
+    if (r.id < 0)
+        return reader.Fail("an instance of id " + std::to_string(r.id));
     // The set-object step stores -1 as 0.
     const int32_t objectIndex = r.objectIndex == -1 ? 0 : r.objectIndex;
     if (!Object_Exists(objectIndex))
@@ -140,7 +145,9 @@ bool InstanceRecord_Read(SaveReader& reader, InstanceRecord* out)
     for (auto& [slot, value] : r.members) {
         if (!reader.S32(&slot))
             return false;
-        if (slot < 0)
+        // A member map files id + 1 as its hash, and a hash of 0 is an empty
+        // entry: the largest id has no place in it.
+        if (slot < 0 || slot == INT32_MAX)
             return reader.Fail("member slot id " + std::to_string(slot));
         if (!SavedValue_Read(reader, &value))
             return false;

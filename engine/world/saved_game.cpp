@@ -1,5 +1,7 @@
 #include "engine/world/saved_game.h"
 
+#include <unordered_set>
+
 #include "engine/datafile/game_header.h"
 #include "engine/platform/ibuffer.h"
 #include "engine/runtime/gc.h"
@@ -284,8 +286,19 @@ bool ReadSavedRoom(SaveReader& r, SavedRoom* room)
         if (!RoomLayers_ReadLayer(r))
             return false;
     }
-    return ReadInstances(r, &room->active, "active instance count") &&
-           ReadInstances(r, &room->deactivated, "deactivated instance count");
+    if (!ReadInstances(r, &room->active, "active instance count") ||
+        !ReadInstances(r, &room->deactivated, "deactivated instance count"))
+        return false;
+    // The id table holds one instance per id: a room entered with two of one
+    // id would leave the table naming a freed instance.
+    std::unordered_set<int32_t> ids;
+    for (const std::vector<InstanceRecord>* list : {&room->active, &room->deactivated}) {
+        for (const InstanceRecord& record : *list) {
+            if (!ids.insert(record.id).second)
+                return r.Fail("two instances of id " + std::to_string(record.id) + " in one room");
+        }
+    }
+    return true;
 }
 
 bool ReadSavedRooms(SaveReader& r, SavedGame* saved)

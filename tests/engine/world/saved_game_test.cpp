@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -481,6 +482,40 @@ TEST_F(SavedGameTest, EveryTruncationOfAGoodSaveFailsAndChangesNothing)
     EXPECT_EQ(Dump(), before);
 }
 
+// What the fuzz target does, over a fixed set of mutations: words of a good
+// save overwritten with small, negative, huge and boundary values. A load
+// either succeeds or leaves the game exactly as it was.
+TEST_F(SavedGameTest, MutatedSavesLoadOrChangeNothing)
+{
+    CInstance* a = Instance_FindById(100001);
+    SetMember(a, "nested", Saved(List({Text("deep"), List({Number(3), Text("x")})}), a));
+    CInstance_Deactivate(Instance_FindById(100002));
+    g_CurrentRoom->ApplyActivationChanges();
+    const Bytes save = SaveToBytes();
+    std::mt19937 random(24);
+    const uint32_t kValues[] = {0, 1, 2, 5, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 1000, 65536, 852, 100001};
+    int32_t loaded = 0;
+    for (int32_t round = 0; round < 1500; ++round) {
+        Bytes bytes = save;
+        const int32_t edits = 1 + static_cast<int32_t>(random() % 3);
+        for (int32_t e = 0; e < edits; ++e) {
+            const size_t at = random() % (bytes.size() - 3);
+            const uint32_t value = kValues[random() % std::size(kValues)];
+            std::memcpy(&bytes[at], &value, 4);
+        }
+        const std::string before = Dump();
+        if (LoadBytes(bytes)) {
+            ++loaded;
+        } else {
+            ASSERT_EQ(Dump(), before) << "round " << round;
+        }
+        if (round % 50 == 0) {
+            ASSERT_TRUE(LoadBytes(save)) << "the good save still loads after round " << round;
+        }
+    }
+    EXPECT_GT(loaded, 0) << "some mutations only change values";
+}
+
 struct BadSave {
     const char* name;
     Bytes bytes;
@@ -520,6 +555,10 @@ TEST_F(SavedGameTest, DamagedSavesFailWithALineAndChangeNothing)
          "the save holds cameras"},
         {"another global count", [] { Bytes b = Save(GlobalsBytes(PlainGlobal()), NoCameras(), EmptyRooms()); const size_t at = HeaderBytes().size(); b[at] = 3; return b; }(),
          "Save game format has changed"},
+        {"a negative instance id", [] { Bytes i = InstanceBytes(kSavedWorldObjA); i[3] = 0xFF; return Save(GlobalsBytes(PlainGlobal()), NoCameras(), RoomsBytes(0, {}, 1, i)); }(),
+         "an instance of id -"},
+        {"two instances of one id", [] { Bytes i = InstanceBytes(kSavedWorldObjA); i.insert(i.end(), i.begin(), i.end()); return Save(GlobalsBytes(PlainGlobal()), NoCameras(), RoomsBytes(0, {}, 2, i)); }(),
+         "two instances of id 100050 in one room"},
         {"instance count past the end", Save(GlobalsBytes(PlainGlobal()), NoCameras(), RoomsBytes(0, {}, 1000, {})),
          "active instance count 1000 larger than the bytes left"},
     };
