@@ -606,6 +606,8 @@ TEST_F(SavedGameTest, AnInstanceRecordKeepsTheReadersLayerBitAndItsOwnLists)
     EXPECT_TRUE(copy->HasFlag(kInstFlagOnLayer));
     EXPECT_FALSE(copy->HasFlag(kInstFlagInCollisionTree)) << "the source's tree bit is not the copy's";
     EXPECT_EQ(ValueText(KZObjectBase_GetOrAddMember(copy, "hp")), "40");
+    // It never joined its object's lists; the objects go before it is freed.
+    copy->m_pObject = nullptr;
     GC_RemoveRoot(copy);
 }
 
