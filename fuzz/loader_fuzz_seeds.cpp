@@ -1,10 +1,11 @@
 // Writes the seed corpus of the loader's fuzz target: the fuzz game (every
 // chunk kind the writer makes, with occurrence chains into real bytecode) in
 // several format versions, one file each, into the folder given, and broken
-// sprite and timeline chunks made from the latest one.
+// sprite, timeline, language and tag chunks made from the latest one.
 #include "fuzz/fuzz_game.h"
 #include "tools/datafile/data_file_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -151,6 +152,49 @@ bool WriteTimelineCorpus(const std::string& folder, const std::vector<uint8_t>& 
     return write("tmln_action_outside_file", action) && write("tmln_code_outside_table", code);
 }
 
+// A language table and asset tags, so the corpus reaches both readers.
+void AddLanguagesAndTags(GameDescription& game)
+{
+    LanguageSection languages;
+    languages.keys = {"greeting", "", "farewell"};
+    languages.languages = {{"English", "en", {"Hello", "", "Bye"}}, {"Deutsch", "de", {"Hallo", "Na", "Tschuess"}}};
+    game.languages = languages;
+    game.tags = TagSection{1, {"enemy", "boss"}, {{0, 1, {"enemy"}}, {3, 0, {"boss", "enemy"}}}};
+}
+
+// Broken language and tag chunks: each count and reference word in turn
+// made huge, and pointed just past the file.
+bool WriteLanguageTagCorpus(const std::string& folder, const std::vector<uint8_t>& seed)
+{
+    for (const char* tag : {"LANG", "TAGS"}) {
+        size_t payload = 0;
+        uint32_t size = 0;
+        for (size_t at = 8; at + 8 <= seed.size(); at += 8 + size) {
+            std::memcpy(&size, &seed[at + 4], 4);
+            if (std::memcmp(&seed[at], tag, 4) == 0) {
+                payload = at + 8;
+                break;
+            }
+        }
+        if (payload == 0)
+            continue;
+        const uint32_t words = std::min<uint32_t>(size / 4, 12);
+        for (uint32_t word = 0; word < words; ++word) {
+            for (const uint32_t value : {0x7FFFFFFFu, static_cast<uint32_t>(seed.size())}) {
+                std::vector<uint8_t> bytes = seed;
+                std::memcpy(&bytes[payload + 4 * word], &value, 4);
+                const std::string path = folder + "/" + tag + "_word" + std::to_string(word) + "_" +
+                                         std::to_string(value) + ".win";
+                if (!DataFile_WriteFile(path, bytes)) {
+                    std::perror(path.c_str());
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 GameDescription Describe(int version)
 {
     GameDescription game;
@@ -183,6 +227,7 @@ GameDescription Describe(int version)
     game.timelines.push_back(std::nullopt);
     game.timelines.push_back(TimelineEntry{"", {}});
     AddSprites(game);
+    AddLanguagesAndTags(game);
     return game;
 }
 
@@ -221,6 +266,8 @@ int main(int argc, char** argv)
             return 1;
         }
         if (version == 17 && (!WriteSpriteCorpus(argv[1], bytes) || !WriteTimelineCorpus(argv[1], bytes)))
+            return 1;
+        if (version == 17 && !WriteLanguageTagCorpus(argv[1], bytes))
             return 1;
     }
     return 0;

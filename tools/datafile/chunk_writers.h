@@ -49,6 +49,8 @@ void Chunk_WriteOPTN(ChunkContext& context);
 void Chunk_WriteSPRT(ChunkContext& context);
 void Chunk_WriteTPAG(ChunkContext& context);
 void Chunk_WriteTMLN(ChunkContext& context);
+void Chunk_WriteLANG(ChunkContext& context);
+void Chunk_WriteTAGS(ChunkContext& context);
 
 // "$.objects[3]" style paths for errors.
 std::string Path_Index(const std::string& base, size_t index);

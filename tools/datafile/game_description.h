@@ -291,6 +291,31 @@ struct OptionsEntry {
     uint32_t windowColour = 0;
 };
 
+// The language table (LANG). An empty text is written as no string (0).
+struct LanguageEntry {
+    std::string first;
+    std::string second;
+    std::vector<std::string> texts; // one per key
+};
+
+struct LanguageSection {
+    std::vector<std::string> keys;
+    std::vector<LanguageEntry> languages;
+};
+
+// Asset tags (TAGS): the tag texts, then each tagged asset by kind and index.
+struct TaggedAsset {
+    int32_t kind = 0;
+    int32_t index = 0;
+    std::vector<std::string> tags;
+};
+
+struct TagSection {
+    uint32_t version = 1;
+    std::vector<std::string> tags;
+    std::vector<TaggedAsset> assets;
+};
+
 // A chunk written as given, at its tag's place in the chunk order.
 struct RawChunk {
     std::string tag;
@@ -310,6 +335,8 @@ struct GameDescription {
     std::vector<TexturePageEntryDescription> texturePageEntries; // none: no TPAG chunk
     std::optional<OptionsEntry> options;             // none: no OPTN chunk
     std::vector<std::optional<TimelineEntry>> timelines; // empty slot: nullopt; none: no TMLN chunk
+    std::optional<LanguageSection> languages;        // none: no LANG chunk
+    std::optional<TagSection> tags;                  // none: no TAGS chunk
     VariableSection variables;
     FunctionSection functions;
     std::vector<RawChunk> chunks;
