@@ -566,6 +566,7 @@ inline constexpr ExpectedBuiltin kExpectedGameBuiltins[] = {
     {"rectangle_in_rectangle", 8},
     {"rectangle_in_triangle", 10},
     {"rectangle_in_circle", 7},
+};
 
 inline constexpr ExpectedBuiltin kExpectedTimeBuiltins[] = {
     {"time_source_create", -1},
