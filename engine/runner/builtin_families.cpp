@@ -9,10 +9,20 @@
 #include "engine/files/file_builtins.h"
 #include "engine/io/high_scores.h"
 #include "engine/platform/console.h"
+#include "engine/runner/host.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/internal_builtins.h"
+#include "engine/world/game_control_builtins.h"
+#include "engine/world/game_family.h"
 
 namespace {
+
+// The game family's scheduler built-ins reach the host through its hooks.
+void RegisterGameFamily()
+{
+    GameControl_SetSchedulerHooks(Win32_SetSchedulerResolution, Win32_GetSchedulerResolution);
+    Game_RegisterBuiltins();
+}
 
 struct BuiltinFamily {
     const char* label;
@@ -21,7 +31,7 @@ struct BuiltinFamily {
 };
 
 constexpr BuiltinFamily kBuiltinFamilies[] = {
-    {"HighScore..", nullptr, HighScore_Load},  {"Game..", nullptr},       {"Math..", Math_RegisterBuiltins},
+    {"HighScore..", nullptr, HighScore_Load},  {"Game..", RegisterGameFamily},       {"Math..", Math_RegisterBuiltins},
     {"Graphic..", nullptr},    {"File..", File_RegisterFunctions},       {"Resource..", nullptr},
     {"Interaction..", Interaction_RegisterBuiltins}, {"3D..", GPUFunctions_Register}, {"Particle..", nullptr},
     {"Misc..", Misc_RegisterBuiltins}, {"Time..", nullptr}, {"DS..", DataStructures_RegisterBuiltins},
