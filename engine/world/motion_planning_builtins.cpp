@@ -59,15 +59,18 @@ void F_Step(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* a
 }
 
 // The path forms: the path index is checked before anything is planned; no
-// path asset exists yet, so every index is reported and the result stays.
+// path asset exists yet, so every index is reported and the result is
+// left as it was.
 template <int32_t kArgs>
 void F_PlannerPath(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     PaddedArgs<kArgs> padded(argc, args);
     RValue* a = padded.Get();
-    ReturnPlannerReal(result, 0.0);
-    if (!Path_IsValid(KZGI32(a, 0)))
+    if (!Path_IsValid(KZGI32(a, 0))) {
         ReportRuntimeError("Trying to assign to a non-existing path.");
+        return;
+    }
+    ReturnPlannerReal(result, 0.0);
 }
 
 void F_MpPotentialSettings(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -155,7 +158,6 @@ void F_MpGridPath(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* 
     RValue* a = padded.Get();
     const int32_t id = KZGI32(a, 0);
     const int32_t path = KZGI32(a, 1);
-    ReturnPlannerReal(result, 0.0);
     if (!Path_IsValid(path)) {
         ReportRuntimeError("Trying to assign to a non-existing path.");
         return;

@@ -146,7 +146,8 @@ TEST_F(MotionPlanningTest, PathFormsReportAPathThatDoesNotExistBeforePlanning)
         std::vector<RValue> args;
         for (double v : c.args)
             args.push_back(Real(v));
-        EXPECT_EQ(MotionReal(c.builtin, std::move(args), mover), 0.0) << c.builtin;
+        RValue result = Motion(c.builtin, std::move(args), mover);
+        EXPECT_EQ(RValue_GetKind(&result), VALUE_UNDEFINED) << c.builtin << ": the result is left as it was";
         EXPECT_EQ(LastError(), "Trying to assign to a non-existing path.") << c.builtin;
         EXPECT_EQ(mover->i_x, 0.0f) << c.builtin;
     }
