@@ -202,8 +202,16 @@ void F_MoveAndCollide(RValue* result, CInstance* self, CInstance* other, int32_t
     RValue* a = padded.Get();
     const CollideArguments in = ReadArguments(a, argc);
     MetRefs met;
-    RValue target;
-    RValue_CopyConstruct(&target, &a[2]);
+    // A copy, so that -1 and -2 are translated without touching the caller's
+    // value; released however the call ends (a report may throw).
+    struct TargetCopy {
+        RValue value;
+        explicit TargetCopy(const RValue* from) { RValue_CopyConstruct(&value, from); }
+        ~TargetCopy() { RValue_Release(&value); }
+        TargetCopy(const TargetCopy&) = delete;
+        TargetCopy& operator=(const TargetCopy&) = delete;
+    } copy(&a[2]);
+    RValue& target = copy.value;
     if (RValue_GetKind(&target) == VALUE_REAL) {
         const auto* otherObject = reinterpret_cast<const KZObjectBase*>(other);
         if (target.real == kTargetSelf)
@@ -216,6 +224,5 @@ void F_MoveAndCollide(RValue* result, CInstance* self, CInstance* other, int32_t
     if (!noone && MotionPlace_Blocker(self, self->i_x, self->i_y, &target) == -1 &&
         !(std::fabs(in.dx) < kLeastMotion && std::fabs(in.dy) < kLeastMotion) && finiteMotion)
         Collide(self, in, &target, &met);
-    RValue_Release(&target);
     met.IntoArray(result);
 }
