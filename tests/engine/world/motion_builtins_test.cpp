@@ -12,10 +12,7 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-bool IsMotionName(const std::string& name)
+bool IsMotionFamilyName(const std::string& name)
 {
     return name.rfind("move_", 0) == 0 || name.rfind("motion_", 0) == 0 || name.rfind("mp_", 0) == 0 ||
            name.rfind("path_", 0) == 0;
@@ -31,7 +28,7 @@ TEST(MotionBindings, TheTwoTablesBindEveryMotionNameOfTheFamilyOnce)
         }
     std::vector<std::string> expected;
     for (const ExpectedBuiltin& entry : kExpectedGameBuiltins)
-        if (IsMotionName(entry.name))
+        if (IsMotionFamilyName(entry.name))
             expected.push_back(entry.name);
     EXPECT_EQ(bound, expected) << "the family's order, motion first, then planning";
 }
@@ -67,14 +64,14 @@ TEST_P(MotionContactTest, MovesOnePixelAtATimeUntilTheNextWouldMeet)
 INSTANTIATE_TEST_SUITE_P(
     Table, MotionContactTest,
     testing::Values(ContactCase{"DistanceZeroStopsByAThousand", "move_contact_solid", 0, 0, -1, false, 1000.0f},
-                    ContactCase{"NaNDistanceIsZero", "move_contact_solid", 0, kNaN, -1, false, 1000.0f},
+                    ContactCase{"NaNDistanceIsZero", "move_contact_solid", 0, kMotionNaN, -1, false, 1000.0f},
                     ContactCase{"DistanceRounded", "move_contact_solid", 0, 24.5, -1, false, 24.0f},
                     ContactCase{"StopsTouchingASolidWall", "move_contact_solid", 0, 0, 50, true, 40.0f},
                     ContactCase{"HugeDistanceStillStopsAtTheWall", "move_contact_solid", 0, 1e30, 50, true, 40.0f},
-                    ContactCase{"InfiniteDistanceStopsAtTheWall", "move_contact_all", 0, kInf, 50, false, 40.0f},
+                    ContactCase{"InfiniteDistanceStopsAtTheWall", "move_contact_all", 0, kMotionInf, 50, false, 40.0f},
                     ContactCase{"SolidFormPassesANonSolidWall", "move_contact_solid", 0, 100, 50, false, 100.0f},
                     ContactCase{"AllFormStopsAtANonSolidWall", "move_contact_all", 0, 100, 50, false, 40.0f},
-                    ContactCase{"NaNDirectionDoesNotMove", "move_contact_all", kNaN, 10, -1, false, 0.0f}),
+                    ContactCase{"NaNDirectionDoesNotMove", "move_contact_all", kMotionNaN, 10, -1, false, 0.0f}),
     [](const testing::TestParamInfo<ContactCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MotionTest, ContactFromABlockedPlaceDoesNotMove)
@@ -92,7 +89,7 @@ TEST_F(MotionTest, OutsideMovesUntilFreeWithinTheDistance)
         double distance;
         float expectedY;
     };
-    for (const Case& c : {Case{10, -5.0f}, Case{3, -3.0f}, Case{0, -5.0f}, Case{kNaN, -5.0f}}) {
+    for (const Case& c : {Case{10, -5.0f}, Case{3, -3.0f}, Case{0, -5.0f}, Case{kMotionNaN, -5.0f}}) {
         CInstance* mover = Put(kMover, m_square, 0.0f, 0.0f);
         CInstance* block = Put(kLoner, m_square, 0.0f, 5.0f);
         Motion("move_outside_all", {Real(90), Real(c.distance)}, mover);
@@ -238,7 +235,7 @@ TEST_F(MotionTest, WrapAddsTheRoomSizeAndTwiceTheMargin)
     };
     for (const Case& c : {Case{-1, -1, true, false, 0, 639, -1}, Case{641, 500, true, true, 0, 1, 20},
                           Case{-11, 0, true, false, 10, 649, 0}, Case{-5, 0, true, false, 10, -5, 0},
-                          Case{-1, -1, false, true, 0, -1, 479}, Case{-1, 0, true, true, kNaN, -1, 0}}) {
+                          Case{-1, -1, false, true, 0, -1, 479}, Case{-1, 0, true, true, kMotionNaN, -1, 0}}) {
         CInstance* mover = Put(kMover, m_square, c.x, c.y);
         Motion("move_wrap", {Real(c.horizontal), Real(c.vertical), Real(c.margin)}, mover);
         EXPECT_EQ(mover->i_x, c.expectedX) << c.x << " margin " << c.margin;
@@ -320,11 +317,11 @@ TEST_F(MotionTest, MoveAndCollideWithBadNumbersEndsCleanly)
         const char* name;
         std::vector<double> args;
     };
-    for (const Case& c : {Case{"NaN motion", {kNaN, 0, kWall}}, Case{"infinite motion", {kInf, kInf, kWall}},
+    for (const Case& c : {Case{"NaN motion", {kMotionNaN, 0, kWall}}, Case{"infinite motion", {kMotionInf, kMotionInf, kWall}},
                           Case{"most iterations", {1, 0, kWall, 2147483647.0}},
                           Case{"iterations past int32", {1, 0, kWall, 1e300}},
-                          Case{"NaN offsets", {5, 0, kWall, 4, kNaN, kNaN}},
-                          Case{"NaN clamp", {5, 0, kWall, 4, 0, 0, kNaN, kNaN}}}) {
+                          Case{"NaN offsets", {5, 0, kWall, 4, kMotionNaN, kMotionNaN}},
+                          Case{"NaN clamp", {5, 0, kWall, 4, 0, 0, kMotionNaN, kMotionNaN}}}) {
         std::vector<RValue> args;
         for (double v : c.args)
             args.push_back(Real(v));

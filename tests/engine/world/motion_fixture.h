@@ -2,6 +2,7 @@
 // query fixture's room of shaped instances.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "engine/world/motion_bindings.h"
 #include "engine/world/motion_steps.h"
 #include "tests/engine/world/game_builtins_fixture.h"
+
+inline constexpr double kMotionNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kMotionInf = std::numeric_limits<double>::infinity();
 
 class MotionTest : public GameBuiltinTest {
 protected:

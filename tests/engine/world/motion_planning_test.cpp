@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 class MotionPlanningTest : public MotionTest {
 protected:
     // Rows of grid id joined by '|', '#' blocked, '.' free.
@@ -67,7 +65,7 @@ TEST_F(MotionPlanningTest, LinearStepStaysWhenTheNextSpotIsTaken)
 TEST_F(MotionPlanningTest, PotentialSettingsAreRaisedToOne)
 {
     CInstance* mover = Put(kMover, m_square, 0.0f, 0.0f);
-    Motion("mp_potential_settings", {Real(0), Real(-5), Real(kNaN), Real(0)}, mover);
+    Motion("mp_potential_settings", {Real(0), Real(-5), Real(kMotionNaN), Real(0)}, mover);
     const PotentialSettings& settings = Motion_Potential();
     EXPECT_EQ(settings.maxRotation, 1.0f);
     EXPECT_EQ(settings.rotationStep, 1.0f);
@@ -121,7 +119,7 @@ TEST_F(MotionPlanningTest, StepsNeverMoveToPositionsThatAreNotFinite)
 {
     CInstance* mover = Put(kMover, m_square, 10.0f, 10.0f);
     for (const char* builtin : {"mp_linear_step", "mp_potential_step"}) {
-        for (double bad : {kNaN, std::numeric_limits<double>::infinity(), 1e300}) {
+        for (double bad : {kMotionNaN, std::numeric_limits<double>::infinity(), 1e300}) {
             MotionReal(builtin, {Real(bad), Real(0), Real(4), Real(0)}, mover);
             MotionReal(builtin, {Real(0), Real(0), Real(bad), Real(0)}, mover);
             EXPECT_TRUE(std::isfinite(mover->i_x) && std::isfinite(mover->i_y)) << builtin << " " << bad;
@@ -233,7 +231,7 @@ TEST_F(MotionPlanningTest, GridBuiltInsWithBadNumbersDoNothing)
 {
     CInstance* self = Put(kMover, m_square, 0.0f, 0.0f);
     const int32_t grid = MPGrid_Create(0, 0, 3, 3, 10, 10);
-    for (double bad : {kNaN, std::numeric_limits<double>::infinity(), -1e300, 1e300}) {
+    for (double bad : {kMotionNaN, std::numeric_limits<double>::infinity(), -1e300, 1e300}) {
         Motion("mp_grid_add_cell", {Real(bad), Real(0), Real(0)}, self);
         Motion("mp_grid_add_cell", {Real(grid), Real(bad), Real(bad)}, self);
         Motion("mp_grid_add_rectangle", {Real(grid), Real(bad), Real(bad), Real(bad), Real(bad)}, self);
