@@ -10,7 +10,7 @@
 
 namespace {
 
-bool IsInstance(const CInstance* self)
+bool PathSelfIsInstance(const CInstance* self)
 {
     const auto* object = reinterpret_cast<const KZObjectBase*>(self);
     return object != nullptr && object->m_kind == OBJECT_KIND_INSTANCE;
@@ -20,7 +20,7 @@ bool IsInstance(const CInstance* self)
 
 void F_PathStart(RValue*, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    if (!IsInstance(self)) {
+    if (!PathSelfIsInstance(self)) {
         ReportRuntimeError("path_start :: function cannot be called from outside the scope of an instance");
         return;
     }
@@ -37,7 +37,7 @@ void F_PathStart(RValue*, CInstance* self, CInstance*, int32_t argc, RValue* arg
 
 void F_PathEnd(RValue*, CInstance* self, CInstance*, int32_t, RValue*)
 {
-    if (!IsInstance(self)) {
+    if (!PathSelfIsInstance(self)) {
         ReportRuntimeError("path_end :: function cannot be called from outside the scope of an instance");
         return;
     }
