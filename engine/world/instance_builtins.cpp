@@ -340,8 +340,6 @@ void F_InstanceDeactivateRegion(RValue*, CInstance* self, CInstance*, int32_t ar
             }
         }
     }
-    // The cached list is rebuilt at its next use even when nothing changed.
-    g_ActiveListDirty = true;
     if (notme)
         ReactivateSelf(self);
 }
@@ -389,8 +387,6 @@ BuiltinBindings InstanceBuiltins_Bindings() { return kInstanceBindings; }
 const std::vector<CInstance*>& Instance_ActiveList()
 {
     InstanceListsState& s = ListsState();
-    if (!g_ActiveListDirty)
-        return s.active;
     g_ActiveListDirty = false;
     s.active.clear();
     CRoom* room = g_CurrentRoom;
@@ -410,8 +406,6 @@ const std::vector<CInstance*>& Instance_ActiveList()
 const std::vector<CInstance*>& Instance_DeactivatedList(InstanceListStep step)
 {
     InstanceListsState& s = ListsState();
-    if (!g_DeactivatedListDirty && step == nullptr)
-        return s.deactivated;
     g_DeactivatedListDirty = false;
     s.deactivated.clear();
     CRoom* room = g_CurrentRoom;

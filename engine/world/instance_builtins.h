@@ -2,8 +2,10 @@
 // activate, deactivate), the cached lists of usable and deactivated
 // instances they walk, and the typed direct entries compiled code calls
 // instead of the built-in table.
-// Invariant: the cached lists are rebuilt only when a dirty flag says so
-// (or a per-instance step is given); a rebuild clears the flag.
+// Invariant: the lists are rebuilt at every use (their storage is kept):
+// creating an instance marks neither list dirty and the room's removal of
+// deleted instances clears the marks, so a kept list could miss new
+// instances or hold removed ones. A rebuild clears the dirty flags.
 // May call: the instance commands, the collision commands, the instance
 // iterator, the room's lists, the managed-object state, the runtime-error
 // route.
