@@ -6,6 +6,7 @@
 #include "engine/world/collision_builtins.h"
 #include "engine/world/game_control_builtins.h"
 #include "engine/world/instance_builtins.h"
+#include "engine/world/motion_bindings.h"
 
 namespace {
 constexpr BuiltinName kGameOrder[] = {
@@ -116,7 +117,7 @@ std::span<const BuiltinName> Game_BuiltinOrder() { return kGameOrder; }
 
 void Game_RegisterBuiltins()
 {
-    // The motion and motion-planning binding tables join this list here.
-    BuiltinFamily_Register(kGameOrder,
-                           {CollisionBuiltins_Bindings(), InstanceBuiltins_Bindings(), GameControlBuiltins_Bindings()});
+    BuiltinFamily_Register(kGameOrder, {MotionBuiltins_Bindings(), MotionPlanningBuiltins_Bindings(),
+                                        CollisionBuiltins_Bindings(), InstanceBuiltins_Bindings(),
+                                        GameControlBuiltins_Bindings()});
 }

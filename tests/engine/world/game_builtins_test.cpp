@@ -33,12 +33,11 @@ TEST(GameFamilyOrder, TheOrderTableHoldsTheNinetyNineNamesWithTheirCounts)
     }
 }
 
-TEST_F(GameBuiltinTest, EveryNameButTheMotionOnesIsRegisteredInOrderWithAHandler)
+TEST_F(GameBuiltinTest, EveryNameIsRegisteredInOrderWithAHandler)
 {
     std::vector<std::string> expected;
     for (const ExpectedBuiltin& entry : kExpectedGameBuiltins)
-        if (!IsMotionName(entry.name))
-            expected.push_back(entry.name);
+        expected.push_back(entry.name);
     std::vector<std::string> registered;
     for (int32_t i = 0; i < BuiltinFunction_GetCount(); ++i) {
         const char* name = nullptr;
