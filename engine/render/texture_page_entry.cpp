@@ -1,12 +1,12 @@
 #include "engine/render/texture_page_entry.h"
 
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
-std::unordered_set<const void*>& Registered()
+std::unordered_map<const void*, int32_t>& Registered()
 {
-    static std::unordered_set<const void*> s_registered;
+    static std::unordered_map<const void*, int32_t> s_registered;
     return s_registered;
 }
 
@@ -15,10 +15,15 @@ std::unordered_set<const void*>& Registered()
 void TexturePageEntry_Register(const TexturePageEntry* entry)
 {
     if (entry != nullptr)
-        Registered().insert(entry);
+        ++Registered()[entry];
 }
 
-void TexturePageEntry_Unregister(const TexturePageEntry* entry) { Registered().erase(entry); }
+void TexturePageEntry_Unregister(const TexturePageEntry* entry)
+{
+    const auto found = Registered().find(entry);
+    if (found != Registered().end() && --found->second <= 0)
+        Registered().erase(found);
+}
 
 bool TexturePageEntry_IsRegistered(const void* address)
 {

@@ -29,8 +29,10 @@ struct TexturePageEntry {
 static_assert(sizeof(TexturePageEntry) == 22, "a page entry is the data file's 22-byte record");
 static_assert(alignof(TexturePageEntry) == 2, "page entries lie at even offsets");
 
-// Registers a page entry's address (null is ignored; registering twice
-// counts once). The entry must stay valid until unregistered.
+// Registers a page entry's address (null is ignored). Registrations are
+// counted: an entry two owners registered (a TPAG record that is also an
+// embedded image's) stays registered until both unregister it. The entry
+// must stay valid until then.
 void TexturePageEntry_Register(const TexturePageEntry* entry);
 void TexturePageEntry_Unregister(const TexturePageEntry* entry);
 // Whether address is that of a registered page entry. Never reads through it.

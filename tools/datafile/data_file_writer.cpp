@@ -20,6 +20,8 @@ bool HasRooms(const GameDescription& game) { return !game.rooms.empty(); }
 bool HasOptions(const GameDescription& game) { return game.options.has_value(); }
 bool HasSprites(const GameDescription& game) { return !game.sprites.empty(); }
 bool HasTexturePageEntries(const GameDescription& game) { return !game.texturePageEntries.empty(); }
+bool HasTexturePages(const GameDescription& game) { return !game.texturePages.empty(); }
+bool HasEmbeddedImages(const GameDescription& game) { return !game.embeddedImages.empty(); }
 
 // The loader's chunk order. GEN8 comes first because the version it carries
 // decides how the pre-scan reads VARI; STRG follows every chunk that refers
@@ -32,8 +34,8 @@ constexpr ChunkKind kChunkKinds[] = {
     {"OBJT", Chunk_WriteOBJT}, {"FEAT", nullptr}, {"ACRV", nullptr}, {"SEQN", nullptr},
     {"TAGS", nullptr},         {"ROOM", Chunk_WriteROOM, HasRooms}, {"DAFL", nullptr}, {"TPAG", Chunk_WriteTPAG, HasTexturePageEntries},
     {"TGIN", nullptr},         {"CODE", Chunk_WriteCODE}, {"VARI", Chunk_WriteVARI},
-    {"FUNC", Chunk_WriteFUNC}, {"STRG", Chunk_WriteSTRG}, {"TXTR", nullptr},
-    {"AUDO", nullptr},         {"EMBI", nullptr}, {"PSEM", nullptr}, {"PSYS", nullptr},
+    {"FUNC", Chunk_WriteFUNC}, {"STRG", Chunk_WriteSTRG}, {"TXTR", Chunk_WriteTXTR, HasTexturePages},
+    {"AUDO", nullptr},         {"EMBI", Chunk_WriteEMBI, HasEmbeddedImages}, {"PSEM", nullptr}, {"PSYS", nullptr},
     {"FEDS", nullptr},
 };
 

@@ -49,6 +49,8 @@ TEST(TexturePageEntryTest, TexturePageEntry_IsRegistered)
     EXPECT_FALSE(TexturePageEntry_IsRegistered(reinterpret_cast<const char*>(&entries[0]) + 2));
     EXPECT_FALSE(TexturePageEntry_IsRegistered(nullptr));
     TexturePageEntry_Unregister(&entries[0]);
+    EXPECT_TRUE(TexturePageEntry_IsRegistered(&entries[0])) << "a second owner still holds it";
+    TexturePageEntry_Unregister(&entries[0]);
     EXPECT_FALSE(TexturePageEntry_IsRegistered(&entries[0]));
 }
 
