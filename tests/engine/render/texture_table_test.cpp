@@ -2,12 +2,16 @@
 // kept when pixels must be decoded, alpha-8 textures, the fallback image's
 // page lent to a page that cannot be drawn, and the one rule by which a
 // script's texture value names a page entry or a texture id.
+#include "engine/render/bitmap32.h"
 #include "engine/render/gpu_texture.h"
 #include "engine/render/graphics.h"
 #include "engine/render/texture_page_entry.h"
 #include "engine/render/texture_table.h"
 #include "engine/render/texture_value.h"
 #include "tests/support/golden_image.h"
+#include "tools/datafile/qoi_encoder.h"
+
+#include <epoxy/gl.h>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +156,57 @@ TEST_F(TextureTableTest, TextureValuesNameRegisteredPageEntriesOrTextureIds)
     EXPECT_DOUBLE_EQ(Texture_GetHeight(-1), 1.0);
     TexturePageEntry_Unregister(&entry);
     EXPECT_EQ(TextureValue_Resolve(address).kind, TextureValueKind::Illegal);
+}
+
+// Encoded images become textures whose device pixels are the decoded ones;
+// pixels of the wrong byte count are decoded too, keeping the asked-for size.
+TEST_F(TextureTableTest, EncodedImagesDecodeWhenTheDeviceTextureIsMade)
+{
+    std::vector<uint8_t> rgba(4 * 2 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = static_cast<uint8_t>(i * 9);
+    const std::vector<uint8_t> image = QOI_EncodeCompressed(rgba.data(), 4, 2);
+
+    const int32_t fromImage = Texture_CreateFromImage(image.data(), image.size());
+    const int32_t fromPixels = Texture_CreateFromPixels(10, 12, image.data(), image.size(), kFormatRGBA8);
+    for (int32_t id : {fromImage, fromPixels}) {
+        const TextureEntry* entry = Texture_Find(id);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->textureWidth, 4);
+        EXPECT_EQ(entry->textureHeight, 2);
+        EXPECT_FLOAT_EQ(entry->texelWidth, 0.25f);
+        GPUTexture_EnsureDeviceTexture(entry->texture, true, 0);
+        ASSERT_NE(entry->texture->device, nullptr);
+        std::vector<uint8_t> read(rgba.size());
+        glBindTexture(GL_TEXTURE_2D, entry->texture->device->texture);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+        EXPECT_EQ(read, rgba);
+    }
+    EXPECT_EQ(Texture_Find(fromImage)->width, 4);
+    EXPECT_EQ(Texture_Find(fromPixels)->width, 10) << "the logical size is the one asked for";
+    EXPECT_EQ(Texture_Find(fromPixels)->height, 12);
+
+    const uint8_t junk[16] = {'j', 'u', 'n', 'k'};
+    EXPECT_EQ(Texture_CreateFromImage(junk, sizeof junk), -1);
+    EXPECT_EQ(Texture_CreateFromPixels(3, 3, junk, sizeof junk, kFormatRGBA8), -1);
+}
+
+TEST_F(TextureTableTest, Bitmap32TexturesHoldTheBitmapsPixels)
+{
+    const CBitmap32 bitmap(3, 2, 0x00C08040);
+    const int32_t id = Texture_CreateFromBitmap32(&bitmap);
+    const TextureEntry* entry = Texture_Find(id);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->width, 3);
+    ASSERT_NE(entry->texture->cpuPixels, nullptr);
+    const uint8_t* pixels = entry->texture->cpuPixels.get();
+    EXPECT_EQ(pixels[0], 0x40);
+    EXPECT_EQ(pixels[2], 0xC0);
+    EXPECT_EQ(pixels[3], 0xFF);
+    const CBitmap32 invalid;
+    EXPECT_EQ(Texture_CreateFromBitmap32(&invalid), -1);
+    EXPECT_EQ(Texture_CreateFromBitmap32(nullptr), -1);
 }
 
 } // namespace
