@@ -1,6 +1,9 @@
-// GIF through giflib 5, read from memory. Only the first image is used. It
-// is placed at its offset on the logical screen, clipped to it; the rest of
-// the screen stays transparent.
+// GIF through giflib 5, read from memory. Only the first image is read
+// (record by record, so a later image is never decoded). It is placed at its
+// offset on the logical screen, clipped to it; the rest of the screen stays
+// transparent. An image claiming more pixels than its data could hold (LZW
+// codes of 12 bits give at most 4096 pixels each) is refused before its
+// raster is allocated.
 #include "engine/platform/console.h"
 #include "engine/render/image_decoders.h"
 #include "engine/render/image_pixels.h"
@@ -35,15 +38,62 @@ GifFileType* OpenGIF(GIFSource* source)
     return DGifOpen(source, ReadGIF_ReadData, &error);
 }
 
-int32_t TransparentIndex(const SavedImage& image)
+// The first image's raster, its descriptor and its transparent index (the
+// last graphics-control block before it that marks one); false on any error.
+struct FirstImage {
+    GifImageDesc desc{};
+    std::vector<GifPixelType> raster;
+    int32_t transparent = -1;
+};
+
+bool ReadFirstImage(GifFileType* file, const GIFSource& source, FirstImage* image)
 {
-    int32_t index = -1;
-    for (int i = 0; i < image.ExtensionBlockCount; ++i) {
-        const ExtensionBlock& block = image.ExtensionBlocks[i];
-        if (block.Function == GRAPHICS_EXT_FUNC_CODE && block.ByteCount == 4 && (block.Bytes[0] & 1) != 0)
-            index = block.Bytes[3];
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(file, &type) != GIF_OK)
+            return false;
+        if (type == TERMINATE_RECORD_TYPE)
+            return false;
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(file, &code, &block) != GIF_OK)
+                return false;
+            if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] == 4 && (block[1] & 1) != 0)
+                image->transparent = block[4];
+            while (block != nullptr) {
+                if (DGifGetExtensionNext(file, &block) != GIF_OK)
+                    return false;
+            }
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            return false;
+        if (DGifGetImageDesc(file) != GIF_OK)
+            return false;
+        image->desc = file->Image;
+        const int64_t pixels = int64_t{image->desc.Width} * image->desc.Height;
+        const int64_t remaining = static_cast<int64_t>(source.size - source.cursor);
+        if (image->desc.Width <= 0 || image->desc.Height <= 0 || pixels > (remaining + 1) * 4096 ||
+            !ImagePixels_SizeAllowed(image->desc.Width, image->desc.Height))
+            return false;
+        const int32_t width = image->desc.Width;
+        const int32_t height = image->desc.Height;
+        image->raster.assign(static_cast<size_t>(pixels), 0);
+        if (image->desc.Interlace) {
+            static const int32_t kStart[4] = {0, 4, 2, 1};
+            static const int32_t kStep[4] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; ++pass)
+                for (int32_t y = kStart[pass]; y < height; y += kStep[pass])
+                    if (DGifGetLine(file, image->raster.data() + static_cast<size_t>(y) * width, width) != GIF_OK)
+                        return false;
+        } else {
+            for (int32_t y = 0; y < height; ++y)
+                if (DGifGetLine(file, image->raster.data() + static_cast<size_t>(y) * width, width) != GIF_OK)
+                    return false;
+        }
+        return true;
     }
-    return index;
 }
 
 // Transparent pixels take the mean colour of the opaque pixels around them.
@@ -106,19 +156,17 @@ uint8_t* ReadGIF(const void* data, size_t size, int32_t* width, int32_t* height,
     GifFileType* file = OpenGIF(&source);
     if (file == nullptr)
         return Failed(nullptr, width, height);
-    if (!ImagePixels_SizeAllowed(file->SWidth, file->SHeight) || DGifSlurp(file) != GIF_OK ||
-        file->ImageCount < 1)
+    FirstImage image;
+    if (!ImagePixels_SizeAllowed(file->SWidth, file->SHeight) || !ReadFirstImage(file, source, &image))
         return Failed(file, width, height);
     const int32_t w = file->SWidth;
     const int32_t h = file->SHeight;
     uint8_t* pixels = ImagePixels_Allocate(w, h);
     if (pixels == nullptr)
         return Failed(file, width, height);
-    const SavedImage& image = file->SavedImages[0];
-    const ColorMapObject* map = image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : file->SColorMap;
-    if (map != nullptr && image.RasterBits != nullptr) {
-        const int32_t transparent = TransparentIndex(image);
-        const GifImageDesc& desc = image.ImageDesc;
+    const ColorMapObject* map = image.desc.ColorMap != nullptr ? image.desc.ColorMap : file->SColorMap;
+    if (map != nullptr) {
+        const GifImageDesc& desc = image.desc;
         for (int32_t y = 0; y < desc.Height; ++y) {
             const int32_t sy = desc.Top + y;
             if (sy < 0 || sy >= h)
@@ -127,14 +175,14 @@ uint8_t* ReadGIF(const void* data, size_t size, int32_t* width, int32_t* height,
                 const int32_t sx = desc.Left + x;
                 if (sx < 0 || sx >= w)
                     continue;
-                const int32_t index = image.RasterBits[static_cast<size_t>(y) * desc.Width + x];
+                const int32_t index = image.raster[static_cast<size_t>(y) * desc.Width + x];
                 uint8_t* p = pixels + (static_cast<size_t>(sy) * w + sx) * 4;
                 if (index < map->ColorCount) {
                     p[0] = map->Colors[index].Red;
                     p[1] = map->Colors[index].Green;
                     p[2] = map->Colors[index].Blue;
                 }
-                p[3] = index == transparent ? 0 : 255;
+                p[3] = index == image.transparent ? 0 : 255;
             }
         }
     }

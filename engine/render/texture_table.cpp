@@ -167,6 +167,13 @@ void Texture_Free(int32_t id)
         return;
     TextureEntry& entry = *g_entries[static_cast<size_t>(id)];
     if (entry.texture != nullptr && entry.borrowing == 0) {
+        // Entries borrowing this texture lose it with its owner.
+        for (const auto& other : g_entries) {
+            if (other->borrowing != 0 && other->texture == entry.texture) {
+                other->texture = nullptr;
+                other->borrowing = 0;
+            }
+        }
         GPUTexture_Delete(entry.texture);
         entry.texture = nullptr;
     }

@@ -62,7 +62,8 @@ int32_t Texture_CreateFromAlpha8(int32_t width, int32_t height, const uint8_t* b
 int32_t Texture_CreateBlank(int32_t width, int32_t height, bool renderTarget, bool unused, int32_t format);
 // Whether blank render targets get a depth buffer (surface_depth_disable).
 void Texture_SetSurfaceDepth(bool enabled);
-// Releases the entry's own texture; run-time entries give their slot back.
+// Releases the entry's own texture (entries borrowing it lose it too);
+// run-time entries give their slot back.
 void Texture_Free(int32_t id);
 // Releases every entry and the table.
 void Texture_FreeAll();

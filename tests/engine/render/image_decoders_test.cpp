@@ -138,6 +138,19 @@ std::vector<DecodeCase> Cases()
          },
          4, 4, {{0, 0, {0, 0, 0, 0}}, {1, 1, {0, 0, 255, 255}}, {2, 2, {0, 0, 255, 255}}, {3, 3, {0, 0, 0, 0}}}, 0,
          false},
+        {"gif interlaced",
+         [] {
+             GIFSample gif;
+             gif.screenWidth = gif.width = 2;
+             gif.screenHeight = gif.height = 9;
+             for (uint8_t y = 0; y < 9; ++y)
+                 gif.indices.insert(gif.indices.end(), {y, y});
+             for (int i = 0; i < 16; ++i)
+                 gif.colours.insert(gif.colours.end(), {uint8_t(i * 10), uint8_t(i), 0});
+             gif.interlaced = true;
+             return EncodeGIF(gif);
+         },
+         2, 9, {{0, 0, {0, 0, 0, 255}}, {1, 5, {50, 5, 0, 255}}, {0, 8, {80, 8, 0, 255}}}},
         {"jpeg grey", [] { return SolidJPEG(1, {100}); }, 8, 8, {{3, 3, {100, 100, 100, 255}}}, 2},
         {"jpeg rgb", [] { return SolidJPEG(3, {200, 50, 10}); }, 8, 8, {{5, 2, {200, 50, 10, 255}}}, 4},
         {"jpeg cmyk kept as it is", [] { return SolidJPEG(4, {10, 20, 30, 40}); }, 8, 8,
@@ -346,6 +359,15 @@ TEST(ImageDecoderTest, BadImagesFailWithoutACrash)
     gif.screenWidth = gif.screenHeight = 65535;
     gif.indices = {0};
     gif.colours = {0, 0, 0, 1, 1, 1};
+    GIFSample small;
+    small.screenWidth = small.screenHeight = small.width = small.height = 2;
+    small.indices = {0, 1, 1, 0};
+    small.colours = {0, 0, 0, 255, 255, 255};
+    std::vector<uint8_t> bigImage = EncodeGIF(small);
+    const size_t descriptor = 13 + small.colours.size();
+    EXPECT_EQ(bigImage[descriptor], 0x2C);
+    for (size_t at : {descriptor + 5, descriptor + 7})
+        bigImage[at] = bigImage[at + 1] = 0xFF;  // 65535 x 65535 pixels in a few bytes
     const std::vector<uint8_t> plain = QOI_EncodePlain(std::vector<uint8_t>(16, 9).data(), 2, 2);
     std::vector<uint8_t> cutPlain = plain;
     cutPlain.resize(12);
@@ -359,8 +381,10 @@ TEST(ImageDecoderTest, BadImagesFailWithoutACrash)
         {"png signature only", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}},
         {"jpeg claiming 65500 x 65500", hugeJpeg},
         {"jpeg start only", {0xFF, 0xD8, 0xFF}},
+        {"jpeg start and end only", {0xFF, 0xD8, 0xFF, 0xD9}},
         {"gif screen of 65535 x 65535", EncodeGIF(gif)},
         {"gif header only", {'G', 'I', 'F', '8', '9', 'a'}},
+        {"gif image far larger than its data", bigImage},
         {"fioq 65535 x 65535", QOIHeader("fioq", 65535, 65535, 0)},
         {"fioq 0 x 5", QOIHeader("fioq", 0, 5, 0)},
         {"2zoq block smaller than its stream", LyingTwoZoq(8, 8, 8, 13)},

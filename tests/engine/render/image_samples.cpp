@@ -82,8 +82,19 @@ std::vector<uint8_t> EncodeGIF(const GIFSample& sample)
         const GifByteType control[4] = {1, 0, 0, static_cast<GifByteType>(sample.transparent)};
         EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, 4, control);
     }
-    EGifPutImageDesc(file, sample.left, sample.top, sample.width, sample.height, false, nullptr);
-    for (int32_t y = 0; y < sample.height; ++y)
+    EGifPutImageDesc(file, sample.left, sample.top, sample.width, sample.height, sample.interlaced, nullptr);
+    std::vector<int32_t> rows;
+    if (sample.interlaced) {
+        const int32_t start[4] = {0, 4, 2, 1};
+        const int32_t step[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int32_t y = start[pass]; y < sample.height; y += step[pass])
+                rows.push_back(y);
+    } else {
+        for (int32_t y = 0; y < sample.height; ++y)
+            rows.push_back(y);
+    }
+    for (int32_t y : rows)
         EGifPutLine(file, const_cast<GifPixelType*>(sample.indices.data()) + y * sample.width, sample.width);
     EGifCloseFile(file, &error);
     GifFreeMapObject(map);

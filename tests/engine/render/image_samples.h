@@ -31,6 +31,7 @@ struct GIFSample {
     std::vector<uint8_t> indices;  // width x height
     std::vector<uint8_t> colours;  // RGB triples, a power-of-two count
     int32_t transparent = -1;
+    bool interlaced = false;       // rows stored in the four interlace passes
 };
 std::vector<uint8_t> EncodeGIF(const GIFSample& sample);
 

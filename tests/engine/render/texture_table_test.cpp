@@ -106,9 +106,14 @@ TEST_F(TextureTableTest, AnUnloadedPageBorrowsTheFallbackImagesPage)
     EXPECT_EQ(entry->borrowing, 1);
     EXPECT_EQ(entry->texture, Texture_Find(lender)->texture);
     EXPECT_EQ(Texture_GetResource(page), nullptr);
-    // Freeing the borrower leaves the lender's texture alone.
+    // Freeing the borrower leaves the lender's texture alone; freeing the
+    // lender takes its texture from the borrower too.
     Texture_Free(page);
     EXPECT_NE(Texture_GetResource(lender), nullptr);
+    ASSERT_NE(Texture_GetEntry(page, false, false, false, true), nullptr);
+    Texture_Free(lender);
+    EXPECT_EQ(Texture_Find(page)->texture, nullptr);
+    EXPECT_EQ(Texture_Find(page)->borrowing, 0);
 }
 
 TEST_F(TextureTableTest, EmbeddedImagesAreFoundByNameOrPart)
