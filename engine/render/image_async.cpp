@@ -30,7 +30,8 @@ void RunJob(std::unique_ptr<ImageDecodeJob> job, JobDecoder decoder)
     job->callback(pixels, width, height, job->user);
 }
 
-bool Queue(const void* data, size_t size, ImageDecodeCallback callback, void* user, bool scale, JobDecoder decoder)
+bool QueueDecode(const void* data, size_t size, ImageDecodeCallback callback, void* user, bool scale,
+                 JobDecoder decoder)
 {
     if (data == nullptr || size == 0 || callback == nullptr)
         return false;
@@ -61,19 +62,19 @@ uint8_t* ReadJPEG_Job(const ImageDecodeJob& job, int32_t* width, int32_t* height
 
 bool ReadPNG_Async(const void* data, size_t size, ImageDecodeCallback callback, void* user, int32_t, bool scale)
 {
-    return Queue(data, size, callback, user, scale, ReadPNG_Job);
+    return QueueDecode(data, size, callback, user, scale, ReadPNG_Job);
 }
 bool ReadQOI_Async(const void* data, size_t size, ImageDecodeCallback callback, void* user, int32_t, bool scale)
 {
-    return Queue(data, size, callback, user, scale, ReadQOI_Job);
+    return QueueDecode(data, size, callback, user, scale, ReadQOI_Job);
 }
 bool ReadGIF_Async(const void* data, size_t size, ImageDecodeCallback callback, void* user, int32_t, bool scale)
 {
-    return Queue(data, size, callback, user, scale, ReadGIF_Job);
+    return QueueDecode(data, size, callback, user, scale, ReadGIF_Job);
 }
 bool ReadJPEG_Async(const void* data, size_t size, ImageDecodeCallback callback, void* user, int32_t, bool scale)
 {
-    return Queue(data, size, callback, user, scale, ReadJPEG_Job);
+    return QueueDecode(data, size, callback, user, scale, ReadJPEG_Job);
 }
 
 uint8_t* Image_Decode(const void* data, size_t size, int32_t* width, int32_t* height)

@@ -182,7 +182,8 @@ bool EMBI_Load(const DataBlock& block, size_t payload, uint32_t size)
         block.Read(field + 4, &entryOffset);
         if (nameOffset != 0) {
             if (nameOffset >= block.Size())
-                return ChunkError("EMBI", field, "name offset " + std::to_string(nameOffset) + " lies outside the file");
+                return ChunkError("EMBI", field,
+                                  "name offset " + std::to_string(nameOffset) + " lies outside the file");
             const auto* text = reinterpret_cast<const char*>(block.Bytes() + nameOffset);
             const size_t room = block.Size() - nameOffset;
             const size_t length = strnlen(text, room);
@@ -217,8 +218,12 @@ void TexturePageEntries_Reset()
 
 void TexturePages_Reset()
 {
-    for (int32_t id : g_pageTextureIds) {
-        if (TextureEntry* entry = Texture_Find(id)) {
+    for (size_t record = 0; record < g_pageTextureIds.size(); ++record) {
+        const int32_t id = g_pageTextureIds[record];
+        // Only the entry still made for this record (the table may have been
+        // emptied and refilled since, by a restart of the graphics).
+        TextureEntry* entry = Texture_Find(id);
+        if (entry != nullptr && entry->dataIndex == static_cast<int32_t>(record)) {
             entry->dataIndex = -1;  // the slot may be reused from here on
             Texture_Free(id);
         }

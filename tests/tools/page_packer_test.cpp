@@ -31,10 +31,12 @@ struct EncodeCase {
 
 const EncodeCase kEncodeCases[] = {
     {"one pixel", 1, 1, [](int32_t, int32_t, int c) { return static_cast<uint8_t>(c * 60 + 3); }},
-    {"flat, longer than the longest run", 300, 40, [](int32_t, int32_t, int c) { return static_cast<uint8_t>(c == 3 ? 255 : 17); }},
+    {"flat, longer than the longest run", 300, 40,
+     [](int32_t, int32_t, int c) { return static_cast<uint8_t>(c == 3 ? 255 : 17); }},
     {"noise", 37, 23,
      [](int32_t x, int32_t y, int c) { return static_cast<uint8_t>((x * 2654435761u + y * 40503u + c * 977u) >> 13); }},
-    {"small steps", 64, 8, [](int32_t x, int32_t y, int c) { return static_cast<uint8_t>(c == 3 ? 255 - y : x * (c + 1) / 3); }},
+    {"small steps", 64, 8,
+     [](int32_t x, int32_t y, int c) { return static_cast<uint8_t>(c == 3 ? 255 - y : x * (c + 1) / 3); }},
     {"alpha steps and repeats", 16, 16,
      [](int32_t x, int32_t y, int c) { return static_cast<uint8_t>(((x / 3) * 13 + (y % 4) * 7) * (c + 1)); }},
 };

@@ -234,7 +234,8 @@ TEST(ImageDecoderTest, DecodesEveryCaseOfTheTable)
         for (const PixelCheck& check : c.checks) {
             const RGBA got = At(pixels, w, check.x, check.y);
             for (int k = 0; k < 4; ++k)
-                EXPECT_NEAR(got[k], check.rgba[k], c.tolerance) << "pixel " << check.x << "," << check.y << " channel " << k;
+                EXPECT_NEAR(got[k], check.rgba[k], c.tolerance)
+                    << "pixel " << check.x << "," << check.y << " channel " << k;
         }
         if (c.bleed) {
             AsyncResult async;
@@ -377,7 +378,12 @@ TEST(ImageDecoderTest, BadImagesFailWithoutACrash)
     };
     const Case cases[] = {
         {"png claiming 100000 x 100000", PNGClaiming(100000, 100000)},
-        {"png cut after its header", [] { auto p = EncodeRGBAPNG(std::vector<uint8_t>(64, 7), 4, 4); p.resize(40); return p; }()},
+        {"png cut after its header",
+         [] {
+             auto p = EncodeRGBAPNG(std::vector<uint8_t>(64, 7), 4, 4);
+             p.resize(40);
+             return p;
+         }()},
         {"png signature only", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}},
         {"jpeg claiming 65500 x 65500", hugeJpeg},
         {"jpeg start only", {0xFF, 0xD8, 0xFF}},

@@ -114,7 +114,8 @@ PackImage Pixels(const std::string& name, int32_t width, int32_t height, int32_t
     for (int32_t y = top; y < top + h; ++y)
         for (int32_t x = left; x < left + w; ++x)
             for (int c = 0; c < 4; ++c)
-                image.rgba[(static_cast<size_t>(y) * width + x) * 4 + c] = static_cast<uint8_t>(seed + x * 7 + y * 3 + c * 50);
+                image.rgba[(static_cast<size_t>(y) * width + x) * 4 + c] =
+                    static_cast<uint8_t>(seed + x * 7 + y * 3 + c * 50);
     return image;
 }
 
