@@ -426,20 +426,25 @@ void SetupD3DTexture(GPUTexture* texture, int32_t mipMode)
     const uint8_t* pixels = nullptr;
     int32_t width = texture->width;
     int32_t height = texture->height;
+    const int32_t limit = std::min(kHardMaxSide, g_tex.maxSide);
+    // An encoded image that no halving can bring within the limit is refused
+    // before its pixels are decoded.
+    const bool mayHalve = Image_FormatOf(texture->sourceImage, texture->sourceSize) == ImageFormat::PNG &&
+                          (texture->flags & kTexKeepFullSize) == 0 && g_TextureGlobalScale > 1;
     DecodedPixels decoded;
     if (texture->sourceImage == nullptr) {
         pixels = texture->cpuPixels.get();
     } else if (IsRaw(texture->sourceImage, texture->sourceSize)) {
         pixels = RawPixels(texture);
-    } else if (decoded.Decode(texture)) {
+    } else if ((mayHalve || (width <= limit && height <= limit)) && decoded.Decode(texture)) {
         pixels = decoded.pixels;
         width = decoded.width;
         height = decoded.height;
     }
-    if (width > kHardMaxSide || height > kHardMaxSide || width > g_tex.maxSide || height > g_tex.maxSide) {
+    if (width > limit || height > limit) {
         Display_ShowMessage("Attempting to create a texture of size %d x %d in SetupD3DTexture, this is bigger "
                             "than the maximum allowable dimension (%d)\n",
-                            texture->width, texture->height, std::min(kHardMaxSide, g_tex.maxSide));
+                            texture->width, texture->height, limit);
         return;
     }
     GLFormat gl;

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -191,6 +192,17 @@ TEST_F(TextureTableTest, EncodedImagesDecodeWhenTheDeviceTextureIsMade)
     EXPECT_EQ(Texture_Find(fromImage)->width, 4);
     EXPECT_EQ(Texture_Find(fromPixels)->width, 10) << "the logical size is the one asked for";
     EXPECT_EQ(Texture_Find(fromPixels)->height, 12);
+
+    // Wider than the largest texture: refused without a device texture.
+    const std::vector<uint8_t> wideRow(16385 * 4, 0xFF);
+    const std::vector<uint8_t> wide = QOI_EncodePlain(wideRow.data(), 16385, 1);
+    const TextureEntry* tooWide = Texture_Find(Texture_CreateFromImage(wide.data(), wide.size()));
+    ASSERT_NE(tooWide, nullptr);
+    testing::internal::CaptureStdout();
+    GPUTexture_EnsureDeviceTexture(tooWide->texture, true, 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(tooWide->texture->device, nullptr);
+    EXPECT_NE(printed.find("bigger than the maximum allowable dimension"), std::string::npos) << printed;
 
     const uint8_t junk[16] = {'j', 'u', 'n', 'k'};
     EXPECT_EQ(Texture_CreateFromImage(junk, sizeof junk), -1);
