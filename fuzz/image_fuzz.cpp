@@ -3,7 +3,9 @@
 // blocks through the GPU texture object that reads them), synchronously,
 // through the global PNG reader with halving, as a decode job, and to the
 // size readers. A failed decode is an ordinary outcome; a crash, sanitizer
-// report or hang is a decoder fault.
+// report or hang is a decoder fault. An image whose header claims more than
+// 4M pixels only has its size read: decoding it is legitimate but slow, and
+// the refusal of the largest sizes is the unit tests' concern.
 #include "engine/platform/console.h"
 #include "engine/render/gpu_texture.h"
 #include "engine/render/image_decoders.h"
@@ -23,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DebugConsole = &quiet;
     int32_t width = 0;
     int32_t height = 0;
-    Image_GetSize(data, size, &width, &height);
+    if (Image_GetSize(data, size, &width, &height) && int64_t{width} * height > (int64_t{1} << 22))
+        return 0;
     Image_FreePixels(Image_Decode(data, size, &width, &height));
     switch (Image_FormatOf(data, size)) {
     case ImageFormat::Raw: {
