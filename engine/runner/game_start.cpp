@@ -9,6 +9,7 @@
 #include "os/os_files.h"
 #include "engine/platform/console.h"
 #include "engine/render/render_state.h"
+#include "engine/render/texture_table.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/host.h"
 #include "engine/runner/options_ini.h"
@@ -89,7 +90,9 @@ bool RunnerLoadGame()
 bool LoadGameData()
 {
     RunnerConsole->Output("LoadGameData()\n");
-    return GameData_LoadChunks();
+    const bool loaded = GameData_LoadChunks();
+    Texture_ChooseFallback();
+    return loaded;
 }
 
 bool PrepareGame()

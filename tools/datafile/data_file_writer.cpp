@@ -23,6 +23,8 @@ bool HasTexturePageEntries(const GameDescription& game) { return !game.texturePa
 bool HasTimelines(const GameDescription& game) { return !game.timelines.empty(); }
 bool HasLanguages(const GameDescription& game) { return game.languages.has_value(); }
 bool HasTags(const GameDescription& game) { return game.tags.has_value(); }
+bool HasTexturePages(const GameDescription& game) { return !game.texturePages.empty(); }
+bool HasEmbeddedImages(const GameDescription& game) { return !game.embeddedImages.empty(); }
 
 // The loader's chunk order. GEN8 comes first because the version it carries
 // decides how the pre-scan reads VARI; STRG follows every chunk that refers
@@ -35,8 +37,8 @@ constexpr ChunkKind kChunkKinds[] = {
     {"OBJT", Chunk_WriteOBJT}, {"FEAT", nullptr}, {"ACRV", nullptr}, {"SEQN", nullptr},
     {"TAGS", Chunk_WriteTAGS, HasTags},         {"ROOM", Chunk_WriteROOM, HasRooms}, {"DAFL", nullptr}, {"TPAG", Chunk_WriteTPAG, HasTexturePageEntries},
     {"TGIN", nullptr},         {"CODE", Chunk_WriteCODE}, {"VARI", Chunk_WriteVARI},
-    {"FUNC", Chunk_WriteFUNC}, {"STRG", Chunk_WriteSTRG}, {"TXTR", nullptr},
-    {"AUDO", nullptr},         {"EMBI", nullptr}, {"PSEM", nullptr}, {"PSYS", nullptr},
+    {"FUNC", Chunk_WriteFUNC}, {"STRG", Chunk_WriteSTRG}, {"TXTR", Chunk_WriteTXTR, HasTexturePages},
+    {"AUDO", nullptr},         {"EMBI", Chunk_WriteEMBI, HasEmbeddedImages}, {"PSEM", nullptr}, {"PSYS", nullptr},
     {"FEDS", nullptr},
 };
 

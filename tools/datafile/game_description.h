@@ -222,6 +222,23 @@ struct TexturePageEntryDescription {
     uint16_t texturePage = 0;
 };
 
+// A texture page (TXTR): its encoded image ("fioq", "2zoq", PNG, GIF or
+// JPEG bytes), or none when the page lives in a page file of its group.
+struct TexturePageDescription {
+    uint32_t flags = 0;  // bit 0: the decoder may scale the page down
+    uint32_t mipLevels = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t pageNumber = 0;
+    std::vector<uint8_t> image;
+};
+
+// An embedded image (EMBI): a name and a texture page entry index (-1 none).
+struct EmbeddedImageDescription {
+    std::string name;
+    int32_t texturePageEntry = -1;
+};
+
 // The head of a sprite's frame sequence (the record's tracks stay empty).
 struct SpriteSequenceEntry {
     int32_t loopMode = 0;
@@ -333,6 +350,8 @@ struct GameDescription {
     std::vector<std::optional<RoomEntry>> rooms;     // empty slot: nullopt; none: no ROOM chunk
     std::vector<std::optional<SpriteEntry>> sprites; // empty slot: nullopt; none: no SPRT chunk
     std::vector<TexturePageEntryDescription> texturePageEntries; // none: no TPAG chunk
+    std::vector<TexturePageDescription> texturePages;           // none: no TXTR chunk
+    std::vector<EmbeddedImageDescription> embeddedImages;       // none: no EMBI chunk
     std::optional<OptionsEntry> options;             // none: no OPTN chunk
     std::vector<std::optional<TimelineEntry>> timelines; // empty slot: nullopt; none: no TMLN chunk
     std::optional<LanguageSection> languages;        // none: no LANG chunk
