@@ -36,13 +36,13 @@ void Put24(BatchVertex24* v, float x, float y, float z, uint32_t colour)
 // pixel is covered.
 float NudgeWhole(float value) { return std::floor(value) == value ? value + kWholeEdgeNudge : value; }
 
-struct Box {
+struct ShapeBox {
     float left, top, right, bottom;
 };
 
-Box SortedBox(float x1, float y1, float x2, float y2)
+ShapeBox SortedBox(float x1, float y1, float x2, float y2)
 {
-    return Box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    return ShapeBox{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
 
 void EllipseCore(float x1, float y1, float x2, float y2, uint32_t centre, uint32_t edge, bool outline)
@@ -75,7 +75,7 @@ void EllipseCore(float x1, float y1, float x2, float y2, uint32_t centre, uint32
 void RoundRectCore(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight, uint32_t centre,
                    uint32_t edge, bool outline)
 {
-    const Box box = SortedBox(x1, y1, x2, y2);
+    const ShapeBox box = SortedBox(x1, y1, x2, y2);
     const float left = box.left + kPrimitiveOffsetX;
     const float top = box.top + kPrimitiveOffsetY;
     const float right = NudgeWhole(box.right) + kPrimitiveOffsetX;
@@ -139,7 +139,7 @@ void RectangleCore(float x1, float y1, float x2, float y2, const uint32_t colour
 {
     // The offset goes on the larger corner after sorting, so that a
     // rectangle covers the same pixels whichever corner comes first.
-    const Box box = SortedBox(x1, y1, x2, y2);
+    const ShapeBox box = SortedBox(x1, y1, x2, y2);
     const float left = box.left;
     const float top = box.top;
     const float right = NudgeWhole(box.right + kPrimitiveOffsetX);
