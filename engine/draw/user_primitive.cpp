@@ -2,7 +2,9 @@
 
 #include "engine/render/batch_vertices.h"
 #include "engine/render/draw_state.h"
+#include "engine/render/texture_page_entry.h"
 #include "engine/render/texture_table.h"
+#include "engine/render/texture_value.h"
 #include "engine/render/vertex_batch.h"
 #include "engine/runtime/runtime_error.h"
 
@@ -26,7 +28,9 @@ struct PrimitiveBuilder {
 
 PrimitiveBuilder g_primitive;
 
-bool TextureReady(int32_t id) { return id >= 0 && Texture_GetEntry(id, false) != nullptr; }
+bool TextureReady(int32_t id) { return id >= 0 && Texture_EnsureLoaded(id, false, false, false, true); }
+
+TextureEntry* DrawableEntry(int32_t id) { return Texture_GetEntry(id, false, false, false, true); }
 
 void AddVertex(float x, float y, uint32_t colour, float u, float v)
 {
@@ -75,7 +79,25 @@ void Primitive_Begin(int32_t kind, int64_t texture)
     p.textureId = -1;
     if (texture == -1)
         return;
-    ReportRuntimeError("Illegal texture supplied.");
+    const TextureValue value = TextureValue_Resolve(texture);
+    if (value.kind != TextureValueKind::PageEntry) {
+        ReportRuntimeErrorText(kIllegalTextureMessage);
+        return;
+    }
+    const TexturePageEntry* entry = value.pageEntry;
+    p.pageEntry = true;
+    p.textureId = entry->texturePage;
+    p.sourceX = entry->sourceX;
+    p.sourceY = entry->sourceY;
+    p.sourceWidth = entry->sourceWidth;
+    p.sourceHeight = entry->sourceHeight;
+    p.pageWidth = 1.0f;
+    p.pageHeight = 1.0f;
+    if (const TextureEntry* page = DrawableEntry(p.textureId)) {
+        // The size of the texture actually made, which uv values measure.
+        p.pageWidth = page->textureWidth > 0 ? page->textureWidth : 1.0f;
+        p.pageHeight = page->textureHeight > 0 ? page->textureHeight : 1.0f;
+    }
 }
 
 void Primitive_AddVertex(float x, float y) { AddVertex(x, y, Draw_GetColour(), 0.0f, 0.0f); }
@@ -102,7 +124,7 @@ void Primitive_End()
         return;
     GPUTexture* texture = nullptr;
     if (p.textureId >= 0) {
-        const TextureEntry* entry = Texture_GetEntry(p.textureId, true);
+        const TextureEntry* entry = DrawableEntry(p.textureId);
         if (entry == nullptr)
             return;
         texture = entry->texture;
