@@ -1,4 +1,5 @@
 #include "engine/draw/colours.h"
+#include "engine/draw/typed_entries.h"
 
 #include <algorithm>
 #include <cmath>

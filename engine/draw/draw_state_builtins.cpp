@@ -14,7 +14,7 @@ void F_DrawSetColour(RValue*, CInstance*, CInstance*, int32_t, RValue* args) { D
 
 void F_DrawGetColour(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    RValue_InitReal(result, Draw_GetColour() & kColourMask);
+    RValue_InitReal(result, Draw_GetColour() & kScriptColourMask);
 }
 
 void F_DrawSetAlpha(RValue*, CInstance*, CInstance*, int32_t, RValue* args) { Draw_SetAlpha(KZGF(args, 0)); }

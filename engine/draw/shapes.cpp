@@ -1,4 +1,5 @@
 #include "engine/draw/shapes.h"
+#include "engine/draw/typed_entries.h"
 
 #include "engine/draw/circle_tables.h"
 #include "engine/draw/colours.h"

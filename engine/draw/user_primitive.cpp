@@ -47,7 +47,7 @@ void AddVertex(float x, float y, uint32_t colour, float u, float v)
 
 uint32_t WithAlpha(uint32_t colour, float alpha)
 {
-    return static_cast<uint32_t>(Alpha_ToByte(alpha)) << 24 | (colour & kColourMask);
+    return static_cast<uint32_t>(Alpha_ToByte(alpha)) << 24 | (colour & kScriptColourMask);
 }
 
 // How many of the collected vertices make whole primitives of the kind; 0

@@ -41,7 +41,7 @@ const DrawState& DrawState_Get() { return g_draw.state; }
 
 void Draw_SetColour(int32_t colour)
 {
-    g_draw.state.colour = static_cast<uint32_t>(g_draw.state.alpha) << 24 | (static_cast<uint32_t>(colour) & kColourMask);
+    g_draw.state.colour = static_cast<uint32_t>(g_draw.state.alpha) << 24 | (static_cast<uint32_t>(colour) & kScriptColourMask);
 }
 
 void Draw_SetColourWord(uint32_t word) { g_draw.state.colour = word; }
@@ -51,7 +51,7 @@ uint32_t Draw_GetStartColour() { return g_draw.state.startColour; }
 void Draw_SetAlpha(float alpha)
 {
     g_draw.state.alpha = Alpha_ToByte(alpha);
-    g_draw.state.colour = (g_draw.state.colour & kColourMask) | static_cast<uint32_t>(g_draw.state.alpha) << 24;
+    g_draw.state.colour = (g_draw.state.colour & kScriptColourMask) | static_cast<uint32_t>(g_draw.state.alpha) << 24;
 }
 
 float Draw_GetAlpha() { return static_cast<float>(g_draw.state.alpha) / 255.0f; }
@@ -66,7 +66,7 @@ int32_t Alpha_ToByte(double alpha)
 
 uint32_t Colour_WithDrawAlpha(uint32_t colour)
 {
-    return static_cast<uint32_t>(g_draw.state.alpha) << 24 | (colour & kColourMask);
+    return static_cast<uint32_t>(g_draw.state.alpha) << 24 | (colour & kScriptColourMask);
 }
 
 void Draw_SetCornerIds(bool on) { g_draw.state.cornerIds = on; }
@@ -89,9 +89,9 @@ const uint32_t* Draw_CornerColours(uint32_t colour, float alpha)
         byte = 255;
     else if (scaled > 0.0f)
         byte = static_cast<int32_t>(scaled);
-    const uint32_t word = static_cast<uint32_t>(byte) << 24 | (colour & kColourMask);
+    const uint32_t word = static_cast<uint32_t>(byte) << 24 | (colour & kScriptColourMask);
     CornerColourCache& cache = g_draw.corners;
-    if ((colour & kColourMask) == kColourMask) {
+    if ((colour & kScriptColourMask) == kScriptColourMask) {
         if (std::fabs(alpha - cache.whiteAlpha) > kCornerAlphaTolerance) {
             cache.whiteAlpha = alpha;
             std::fill(std::begin(cache.white), std::end(cache.white), word);

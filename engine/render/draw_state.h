@@ -12,7 +12,7 @@
 #include <cstdint>
 
 // Script colours are 0x00BBGGRR; vertex colours 0xAABBGGRR.
-constexpr uint32_t kColourMask = 0xFFFFFFu;
+constexpr uint32_t kScriptColourMask = 0xFFFFFFu;
 
 struct DrawState {
     uint32_t colour = 0xFF000000u;  // black, opaque, until the game is prepared

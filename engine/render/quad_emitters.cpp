@@ -45,7 +45,7 @@ uint32_t TruncatedAlphaWord(uint32_t colour, float alpha)
         byte = 255;
     else if (scaled > 0.0f)
         byte = static_cast<int32_t>(scaled);
-    return static_cast<uint32_t>(byte) << 24 | (colour & kColourMask);
+    return static_cast<uint32_t>(byte) << 24 | (colour & kScriptColourMask);
 }
 
 // alpha x 255 clamped to 0..255 and rounded to nearest.
@@ -216,8 +216,8 @@ bool Texture_DrawGeneral(int32_t id, float left, float top, float width, float h
     float xs[4], ys[4];
     PlaceCorners(x, y, 0.0f, 0.0f, width * xScale, height * yScale, angle, kGeneralAngleThreshold, xs, ys);
     const uint32_t top8 = TruncatedAlphaWord(0, alpha);
-    const uint32_t colours[4] = {top8 | (colour1 & kColourMask), top8 | (colour2 & kColourMask),
-                                 top8 | (colour3 & kColourMask), top8 | (colour4 & kColourMask)};
+    const uint32_t colours[4] = {top8 | (colour1 & kScriptColourMask), top8 | (colour2 & kScriptColourMask),
+                                 top8 | (colour3 & kScriptColourMask), top8 | (colour4 & kScriptColourMask)};
     Quad_EmitCorners(t->texture, xs, ys, left * t->texelWidth, top * t->texelHeight, (left + width) * t->texelWidth,
                      (top + height) * t->texelHeight, colours);
     return true;
@@ -238,7 +238,7 @@ bool Texture_DrawTiled(int32_t id, float xOrigin, float yOrigin, float x, float 
     const double rows = tileVertically ? std::ceil(regionHeight / tileH) + 2.0 : 1.0;
     if (!(columns * rows <= kTiledTextureMaxTiles) || !std::isfinite(x) || !std::isfinite(y))
         return false;
-    const uint32_t word = RoundedAlphaByte(alpha) << 24 | (colour & kColourMask);
+    const uint32_t word = RoundedAlphaByte(alpha) << 24 | (colour & kScriptColourMask);
     const uint32_t colours[4] = {word, word, word, word};
     // Starts in (-tile, 0] from the anchor, then skips whole tiles before the region.
     auto firstStart = [](double anchor, double tile, bool tiled, double regionStart) {
@@ -358,8 +358,8 @@ bool TexturePageEntry_DrawGeneral(const TexturePageEntry* entry, float left, flo
     PlaceCorners(part.x, part.y, 0.0f, 0.0f, part.width * xScale, part.height * yScale, angle, kGeneralAngleThreshold,
                  xs, ys);
     const uint32_t top8 = RoundedAlphaByte(alpha) << 24;
-    uint32_t colours[4] = {top8 | (colour1 & kColourMask), top8 | (colour2 & kColourMask),
-                           top8 | (colour3 & kColourMask), top8 | (colour4 & kColourMask)};
+    uint32_t colours[4] = {top8 | (colour1 & kScriptColourMask), top8 | (colour2 & kScriptColourMask),
+                           top8 | (colour3 & kScriptColourMask), top8 | (colour4 & kScriptColourMask)};
     if (Draw_CornerIdsEnabled()) {
         colours[0] &= 0xFFFEFFFEu;
         colours[1] = (colours[1] & 0xFFFEFFFEu) | 1u;

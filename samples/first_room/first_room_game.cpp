@@ -153,7 +153,9 @@ GAME_EVENT(vsl_Object_objSpark_Destroy_0)
 }
 
 // The controller draws in every room: points, lines, a strip, triangles
-// and a fan as user primitives, a textured strip, and the shapes.
+// and a fan as user primitives, a textured strip, and the shapes (the
+// colour, alpha and rectangle through the typed entries, as compiled code
+// calls them, and through the built-ins).
 GAME_EVENT(vsl_Object_objController_Draw_0)
 {
     Line(1);
@@ -176,12 +178,12 @@ GAME_EVENT(vsl_Object_objController_Draw_0)
     Call(f_draw_vertex_texture_colour, 200, 85, 1, 1, c_white, 0.5);
     Call(f_draw_primitive_end);
     Line(8);
-    Call(f_draw_set_colour, c_white);
-    Call(f_draw_rectangle, 20, 100, 60, 130, false);
+    Draw_SetColour(c_white);
+    Draw_Rectangle(20, 100, 60, 130, false);
     Line(9);
     Call(f_draw_rectangle_colour, 70, 100, 110, 130, c_red, c_lime, c_blue, c_yellow, false);
     Line(10);
-    Call(f_draw_set_colour, Call(f_make_colour_rgb, 255, 128, 0));
+    Draw_SetColour(static_cast<int32_t>(Colour_MakeRGB(255, 128, 0)));
     Call(f_draw_roundrect, 120, 100, 170, 130, true);
     Line(11);
     Call(f_draw_set_circle_precision, 32);
@@ -191,7 +193,7 @@ GAME_EVENT(vsl_Object_objController_Draw_0)
     Call(f_draw_ellipse_colour, 20, 140, 80, 165, c_yellow, c_red, false);
     Call(f_draw_triangle_colour, 90, 165, 110, 140, 130, 165, c_red, c_lime, c_blue, false);
     Line(13);
-    Call(f_draw_set_alpha, 0.5);
+    Draw_SetAlpha(0.5f);
     Call(f_draw_line_width, 140, 145, 200, 160, 4);
     Call(f_draw_set_alpha, 1);
     Call(f_draw_arrow, 210, 152, 250, 152, 10);
