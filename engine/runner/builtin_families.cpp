@@ -4,6 +4,7 @@
 #include "engine/corelib/math_family.h"
 #include "engine/corelib/misc_family.h"
 #include "engine/draw/gpu_functions.h"
+#include "engine/draw/graphics_family.h"
 #include "engine/ds/ds_registrar.h"
 #include "engine/input/interaction_builtins.h"
 #include "engine/files/file_builtins.h"
@@ -33,7 +34,7 @@ struct BuiltinFamily {
 
 constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"HighScore..", nullptr, HighScore_Load},  {"Game..", RegisterGameFamily},       {"Math..", Math_RegisterBuiltins},
-    {"Graphic..", nullptr},    {"File..", File_RegisterFunctions},       {"Resource..", nullptr},
+    {"Graphic..", Graphics_RegisterFunctions}, {"File..", File_RegisterFunctions},       {"Resource..", nullptr},
     {"Interaction..", Interaction_RegisterBuiltins}, {"3D..", GPUFunctions_Register}, {"Particle..", nullptr},
     {"Misc..", Misc_RegisterBuiltins}, {"Time..", TimeSource_RegisterBuiltins}, {"DS..", DataStructures_RegisterBuiltins},
     {"Sound..", nullptr},      {"Physics..", nullptr},    {"Gamepad..", nullptr},

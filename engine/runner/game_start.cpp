@@ -8,6 +8,7 @@
 #include "engine/platform/host_state.h"
 #include "os/os_files.h"
 #include "engine/platform/console.h"
+#include "engine/render/draw_state.h"
 #include "engine/render/render_state.h"
 #include "engine/render/texture_table.h"
 #include "engine/runner/command_line.h"
@@ -97,6 +98,7 @@ bool LoadGameData()
 
 bool PrepareGame()
 {
+    Draw_SetColourWord(Draw_GetStartColour());
     RunnerConsole->Output("Audio_Init()\n");
     Audio_Init();
     RunnerConsole->Output("Game_Prepare()\n");

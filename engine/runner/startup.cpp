@@ -18,7 +18,9 @@
 #include "engine/io/high_scores.h"
 #include "engine/io/save_paths.h"
 #include "engine/platform/timing.h"
+#include "engine/draw/circle_tables.h"
 #include "engine/render/display.h"
+#include "engine/render/draw_state.h"
 #include "engine/render/graphics.h"
 #include "engine/render/vertex_batch.h"
 #include "engine/platform/frame_clock.h"
@@ -139,6 +141,8 @@ StartupResult Runner_Startup()
     g_SilentConsole->Output("Create Error Form\n");
     JobManager::Create();
     TextureLoadManager_Create();
+    DrawState_Reset();
+    Draw_InitCircleTables();
     TempDirectory_Create();
     HighScore_Clear();
     AsyncEvent_SetBufferRelease(&Buffer_Free);
