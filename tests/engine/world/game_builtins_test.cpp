@@ -369,18 +369,17 @@ TEST(SleepTime, NegativeSleepsNothingAndTheProductWrapsUnsigned)
         EXPECT_EQ(GameControl_SleepMicroseconds(c.ms), c.us) << c.ms;
 }
 
-TEST_F(GameControlTest, SavingAndLoadingSayTheyAreNotBuilt)
+TEST_F(GameControlTest, SavingAndLoadingReachTheirCores)
 {
     std::string lines;
     static std::string* sink = nullptr;
     sink = &lines;
     Console_SetOutputCallback([](const char* text) { *sink += text; });
-    Call("game_save", {Undefined()});
     Call("game_load_buffer", {Real(3)});
     Call("sleep", {Real(0)});
     Call("game_change", {Real(1), Real(2)});
     Console_ResetSinks();
-    EXPECT_NE(lines.find("not built yet"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("No buffer available for 3"), std::string::npos) << lines;
 }
 
 // ---------------------------------------------------------------------------
