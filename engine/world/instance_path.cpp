@@ -1,13 +1,12 @@
 #include "engine/world/instance_path.h"
 
+#include "engine/paths/path_assets.h"
 #include "engine/world/instance.h"
-
-int32_t InstancePath_Count() { return 0; }
 
 namespace {
 
 // A path with points and a length; none exists until paths are loaded.
-bool PathUsable(int32_t path) { return path >= 0 && path < InstancePath_Count(); }
+bool PathUsable(int32_t path) { return path >= 0 && path < Path_Count(); }
 
 } // namespace
 

@@ -10,9 +10,6 @@
 
 class CInstance;
 
-// The number of paths in the path table (none are loaded yet).
-int32_t InstancePath_Count();
-
 // Stores the path index (a negative one ends here); for a usable path sets
 // speed, position (0, or 1 for a negative speed), scale, orientation and end
 // action, and the start: the current position when relative, else the
