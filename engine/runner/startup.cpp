@@ -3,6 +3,7 @@
 #include "engine/ds/ds_destroy_all.h"
 #include "engine/ds/ds_grid.h"
 #include "engine/ds/ds_grid_builtins.h"
+#include "engine/paths/mp_grid.h"
 #include "engine/world/async_events.h"
 #include "engine/corelib/math_methods.h"
 #include "engine/world/debug_value_refs.h"
@@ -275,6 +276,7 @@ void Runner_Shutdown()
     GC_ReleaseRoots();
     AsyncEvent_Reset();
     DS_DestroyAll();
+    MPGrid_FreeAll();
     GC_CollectAll();
     GC_Reset();
 }
