@@ -18,3 +18,4 @@ BuiltinBindings DrawStateBuiltins_Bindings();  // draw colour, alpha, precision 
 BuiltinBindings ColourBuiltins_Bindings();     // colour_*, make_colour_*, merge_colour
 BuiltinBindings ShapeBuiltins_Bindings();      // the shapes, their coloured forms and the clears
 BuiltinBindings PrimitiveBuiltins_Bindings();  // draw_primitive_*, draw_vertex*
+BuiltinBindings SpriteTextureBuiltins_Bindings();  // sprite_get_texture

@@ -324,5 +324,6 @@ std::span<const BuiltinName> Graphics_BuiltinOrder() { return kGraphicsOrder; }
 void Graphics_RegisterFunctions()
 {
     BuiltinFamily_Register(kGraphicsOrder, {DrawStateBuiltins_Bindings(), ColourBuiltins_Bindings(),
-                                            ShapeBuiltins_Bindings(), PrimitiveBuiltins_Bindings()});
+                                            ShapeBuiltins_Bindings(), PrimitiveBuiltins_Bindings(),
+                                            SpriteTextureBuiltins_Bindings()});
 }

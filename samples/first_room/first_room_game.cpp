@@ -21,8 +21,6 @@ constexpr int32_t c_blue = 0xFF0000;
 constexpr int32_t c_yellow = 0x00FFFF;
 constexpr int32_t c_white = 0xFFFFFF;
 constexpr int32_t c_black = 0x000000;
-// The texture made at start-up for untextured drawing: its id is the first.
-constexpr int32_t kStartupTexture = 0;
 
 // One primitive of the given kind through coloured vertices {x, y, colour}.
 void DrawColouredPrimitive(int32_t kind, std::initializer_list<std::array<double, 3>> vertices)
@@ -153,7 +151,8 @@ GAME_EVENT(vsl_Object_objSpark_Destroy_0)
 }
 
 // The controller draws in every room: points, lines, a strip, triangles
-// and a fan as user primitives, a textured strip, and the shapes (the
+// and a fan as user primitives, a strip textured with the checker sprite's
+// page entry (packed onto a page from checker.png), and the shapes (the
 // colour, alpha and rectangle through the typed entries, as compiled code
 // calls them, and through the built-ins).
 GAME_EVENT(vsl_Object_objController_Draw_0)
@@ -171,7 +170,7 @@ GAME_EVENT(vsl_Object_objController_Draw_0)
     DrawColouredPrimitive(pr_trianglefan, {{120, 62, c_white}, {120, 40, c_red}, {145, 55, c_lime},
                                            {135, 85, c_blue}, {100, 80, c_yellow}});
     Line(6);
-    Call(f_draw_primitive_begin_texture, pr_trianglestrip, kStartupTexture);
+    Call(f_draw_primitive_begin_texture, pr_trianglestrip, Call(f_sprite_get_texture, sprChecker, 0));
     Call(f_draw_vertex_texture_colour, 160, 40, 0, 0, c_red, 1);
     Call(f_draw_vertex_texture_colour, 200, 40, 1, 0, c_lime, 1);
     Call(f_draw_vertex_texture_colour, 160, 85, 0, 1, c_blue, 1);

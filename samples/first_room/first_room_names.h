@@ -12,7 +12,7 @@
     X(draw_primitive_begin_texture) X(draw_vertex_colour) X(draw_vertex_texture_colour) X(draw_primitive_end) \
     X(draw_rectangle_colour) X(draw_circle) X(draw_circle_colour) X(draw_roundrect)     \
     X(draw_ellipse_colour) X(draw_triangle_colour) X(draw_line_width) X(draw_arrow) X(draw_healthbar)     \
-    X(draw_set_circle_precision) X(merge_colour)
+    X(draw_set_circle_precision) X(merge_colour) X(sprite_get_texture)
 
 #define FIRST_ROOM_CODE(X)                         \
     X(SCRIPT, vsl_GlobalScript_first_room)         \
@@ -37,4 +37,5 @@ FIRST_ROOM_CODE(GAME_DECLARE_CODE)
 
 // Object and room indices, as first_room.json lists them.
 constexpr int32_t objSpark = 3;
+constexpr int32_t sprChecker = 2;
 constexpr int32_t rmSecond = 1;
