@@ -10,6 +10,7 @@
 #include "tests/support/saved_game_world.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 
@@ -31,6 +32,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!SavedGameWorld_Load(&world, SavedGameWorld_Describe()))
         __builtin_trap();
     SavedGameWorld_Start();
+    // The fuzzer ends by exit(): free the world before the engine's own
+    // globals (the room list among them) are destroyed beneath it.
+    std::atexit(SavedGameWorld_Free);
     return 0;
 }
 
