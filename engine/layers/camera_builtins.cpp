@@ -369,7 +369,8 @@ void F_CameraGetViewTarget(RValue* result, CInstance*, CInstance*, int32_t argc,
 }
 
 // ---------------------------------------------------------------------------
-// Views: straight to the built-in array variables of the current room.
+// Views: straight to the built-in array variables of the current room. They
+// check no argument count, but never read an argument that was not passed.
 
 void GetViewVariable(const char* variable, RValue* result, const RValue* args)
 {
@@ -399,11 +400,16 @@ void SetViewVariable(const char* variable, const RValue* args)
 }
 
 #define KAVO_VIEW_ACCESSORS(getter, setter, variable)                                                              \
-    void getter(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)                                     \
+    void getter(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)                                \
     {                                                                                                              \
-        GetViewVariable(variable, result, args);                                                                   \
+        if (argc >= 1)                                                                                             \
+            GetViewVariable(variable, result, args);                                                               \
     }                                                                                                              \
-    void setter(RValue*, CInstance*, CInstance*, int32_t, RValue* args) { SetViewVariable(variable, args); }
+    void setter(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)                                       \
+    {                                                                                                              \
+        if (argc >= 2)                                                                                             \
+            SetViewVariable(variable, args);                                                                       \
+    }
 KAVO_VIEW_ACCESSORS(F_ViewGetCamera, F_ViewSetCamera, "view_camera")
 KAVO_VIEW_ACCESSORS(F_ViewGetVisible, F_ViewSetVisible, "view_visible")
 KAVO_VIEW_ACCESSORS(F_ViewGetXPort, F_ViewSetXPort, "view_xport")
