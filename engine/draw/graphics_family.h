@@ -20,3 +20,4 @@ BuiltinBindings ShapeBuiltins_Bindings();      // the shapes, their coloured for
 BuiltinBindings PrimitiveBuiltins_Bindings();  // draw_primitive_*, draw_vertex*
 BuiltinBindings SpriteTextureBuiltins_Bindings();  // sprite_get_texture
 BuiltinBindings SurfaceBuiltins_Bindings();        // surface_* but the pixel, copy and save ones
+BuiltinBindings SurfaceDrawBuiltins_Bindings();    // draw_surface*
