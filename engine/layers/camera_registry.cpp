@@ -194,6 +194,9 @@ void CCameraRegistry::RoomStart()
 {
     if (m_scriptInstance == nullptr) {
         m_scriptInstance = CInstance_Create(0.0f, 0.0f, 0, g_InternalObjectIndex, false);
+        // It is on no object's lists, and may outlive the object table (the
+        // collector frees it later): it must not reach back into an object.
+        m_scriptInstance->m_pObject = nullptr;
         GC_SetAuxiliaryInstance(GC_AUX_CAMERA_SCRIPTS, m_scriptInstance);
     }
     RefreshRoomCameras();
