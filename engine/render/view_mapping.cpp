@@ -65,7 +65,7 @@ void MousePosition(int32_t device, int32_t* x, int32_t* y)
         g_map.hooks.mousePosition(device, x, y);
 }
 
-float At(const Matrix& m, int row, int column) { return m.m[row * 4 + column]; }
+float MatrixAt(const Matrix& m, int row, int column) { return m.m[row * 4 + column]; }
 
 } // namespace
 
@@ -132,6 +132,7 @@ void ViewSlots_ComputePortScale(int32_t surfaceWidth, int32_t surfaceHeight)
 }
 
 PortScale ViewSlots_GetPortScale() { return g_map.portScale; }
+void ViewSlots_SetPortScale(const PortScale& scale) { g_map.portScale = scale; }
 
 void AppSurface_SetPlacement(const AppSurfacePlacement& placement) { g_map.placement = placement; }
 AppSurfacePlacement AppSurface_GetPlacement() { return g_map.placement; }
@@ -199,8 +200,8 @@ bool View_WindowToRoom(int32_t n, int32_t x, int32_t y, int32_t* roomX, int32_t*
         return true;
     const double u = px / static_cast<double>(slot.portWidth) * 2.0 - 1.0;
     const double v = py / static_cast<double>(slot.portHeight) * 2.0 - 1.0;
-    *roomX = Float_TruncToInt32(u * At(inverse, 0, 0) + v * At(inverse, 1, 0) + At(inverse, 3, 0) + 0.5);
-    *roomY = Float_TruncToInt32(u * At(inverse, 0, 1) + v * At(inverse, 1, 1) + At(inverse, 3, 1) + 0.5);
+    *roomX = Float_TruncToInt32(u * MatrixAt(inverse, 0, 0) + v * MatrixAt(inverse, 1, 0) + MatrixAt(inverse, 3, 0) + 0.5);
+    *roomY = Float_TruncToInt32(u * MatrixAt(inverse, 0, 1) + v * MatrixAt(inverse, 1, 1) + MatrixAt(inverse, 3, 1) + 0.5);
     return true;
 }
 
@@ -218,9 +219,9 @@ void View_RoomToWindow(int32_t n, float x, float y, int32_t* outX, int32_t* outY
     if (g_map.hooks.cameraMatrices == nullptr || !g_map.hooks.cameraMatrices(slot.cameraId, &viewProj, &inverse))
         return;
     const Matrix& v = viewProj;
-    const double w = static_cast<double>(x) * At(v, 0, 3) + static_cast<double>(y) * At(v, 1, 3) + At(v, 3, 3);
-    const double cx = SafeDivide(static_cast<double>(x) * At(v, 0, 0) + static_cast<double>(y) * At(v, 1, 0) + At(v, 3, 0), w);
-    const double cy = SafeDivide(static_cast<double>(x) * At(v, 0, 1) + static_cast<double>(y) * At(v, 1, 1) + At(v, 3, 1), w);
+    const double w = static_cast<double>(x) * MatrixAt(v, 0, 3) + static_cast<double>(y) * MatrixAt(v, 1, 3) + MatrixAt(v, 3, 3);
+    const double cx = SafeDivide(static_cast<double>(x) * MatrixAt(v, 0, 0) + static_cast<double>(y) * MatrixAt(v, 1, 0) + MatrixAt(v, 3, 0), w);
+    const double cy = SafeDivide(static_cast<double>(x) * MatrixAt(v, 0, 1) + static_cast<double>(y) * MatrixAt(v, 1, 1) + MatrixAt(v, 3, 1), w);
     if (w == 0.0) {
         *outX = 0;
         *outY = 0;
