@@ -266,6 +266,20 @@ bool Surface_FormatKnown(int32_t format)
     return ToGL(format, &unused);
 }
 
+bool Surface_FormatGL(int32_t format, unsigned* internalFormat, unsigned* pixelFormat, unsigned* pixelType)
+{
+    GLFormat gl;
+    if (format < kFormatRGBA8 || !ToGL(format, &gl))
+        return false;
+    if (internalFormat != nullptr)
+        *internalFormat = gl.internal;
+    if (pixelFormat != nullptr)
+        *pixelFormat = gl.format;
+    if (pixelType != nullptr)
+        *pixelType = gl.type;
+    return true;
+}
+
 GPUTexture* GPUTexture_Create(int32_t width, int32_t height, int32_t mipLimit, uint32_t createFlags, int32_t format)
 {
     auto texture = std::make_unique<GPUTexture>();
@@ -568,6 +582,34 @@ void GPUTexture_EnsureDeviceTexture(GPUTexture* texture, bool resolve, int32_t m
         SetupD3DTexture(texture, mipMode);
     if (resolve)
         Resolve(texture);
+}
+
+bool GPUTexture_MakeTarget(GPUTexture* texture)
+{
+    if (texture == nullptr || !texture->renderTarget)
+        return false;
+    GPUTexture_EnsureDeviceTexture(texture, false, -1);
+    if (texture->device == nullptr || !Display_HasDevice())
+        return false;
+    const GPUTextureDevice& device = *texture->device;
+    GLint previousFbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
+    bool complete = true;
+    for (const GLuint fbo : {device.resolveFbo, device.msaaFbo}) {
+        if (fbo == 0)
+            continue;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (complete && device.depth != 0) {
+        // The depth buffer is attached beside the colour target when drawn.
+        glBindFramebuffer(GL_FRAMEBUFFER, device.msaaFbo != 0 ? device.msaaFbo : device.resolveFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, device.depth);
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
+    return complete;
 }
 
 void GPUTexture_Prepare(GPUTexture* texture)
