@@ -19,3 +19,4 @@ BuiltinBindings ColourBuiltins_Bindings();     // colour_*, make_colour_*, merge
 BuiltinBindings ShapeBuiltins_Bindings();      // the shapes, their coloured forms and the clears
 BuiltinBindings PrimitiveBuiltins_Bindings();  // draw_primitive_*, draw_vertex*
 BuiltinBindings SpriteTextureBuiltins_Bindings();  // sprite_get_texture
+BuiltinBindings SurfaceBuiltins_Bindings();        // surface_* but the pixel, copy and save ones

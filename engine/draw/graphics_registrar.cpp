@@ -325,5 +325,5 @@ void Graphics_RegisterFunctions()
 {
     BuiltinFamily_Register(kGraphicsOrder, {DrawStateBuiltins_Bindings(), ColourBuiltins_Bindings(),
                                             ShapeBuiltins_Bindings(), PrimitiveBuiltins_Bindings(),
-                                            SpriteTextureBuiltins_Bindings()});
+                                            SpriteTextureBuiltins_Bindings(), SurfaceBuiltins_Bindings()});
 }

@@ -8,6 +8,7 @@
 #include "engine/render/matrix.h"
 #include "engine/render/render_state.h"
 #include "engine/render/state_apply.h"
+#include "engine/render/surface.h"
 #include "engine/render/texture_table.h"
 #include "engine/render/vertex_batch.h"
 #include "engine/runtime/runtime_error.h"
@@ -331,6 +332,9 @@ void Display_RecreateDevice()
     g_display.context = nullptr;
     g_display.deviceReady = false;
     ForgetDeviceObjects();
+    // Surfaces do not survive the device: scripts check surface_exists and
+    // make theirs again, and the room drawing remakes the application surface.
+    Surface_FreeAll();
     if (!Display_CreateDevice())
         return;
     Display_CreateSwapChain(g_display.window, g_display.backWidth, g_display.backHeight, g_display.flags);
@@ -347,6 +351,7 @@ void Display_RecreateDevice()
 
 void Graphics_Shutdown()
 {
+    Surface_FreeAll();
     Texture_FreeAll();
     Display_Shutdown();
 }

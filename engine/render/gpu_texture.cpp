@@ -570,6 +570,34 @@ void GPUTexture_EnsureDeviceTexture(GPUTexture* texture, bool resolve, int32_t m
         Resolve(texture);
 }
 
+bool GPUTexture_MakeTarget(GPUTexture* texture)
+{
+    if (texture == nullptr || !texture->renderTarget)
+        return false;
+    GPUTexture_EnsureDeviceTexture(texture, false, -1);
+    if (texture->device == nullptr || !Display_HasDevice())
+        return false;
+    const GPUTextureDevice& device = *texture->device;
+    GLint previousFbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
+    bool complete = true;
+    for (const GLuint fbo : {device.resolveFbo, device.msaaFbo}) {
+        if (fbo == 0)
+            continue;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (complete && device.depth != 0) {
+        // The depth buffer is attached beside the colour target when drawn.
+        glBindFramebuffer(GL_FRAMEBUFFER, device.msaaFbo != 0 ? device.msaaFbo : device.resolveFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, device.depth);
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
+    return complete;
+}
+
 void GPUTexture_Prepare(GPUTexture* texture)
 {
     GPUTexture_EnsureDeviceTexture(texture, true, static_cast<int32_t>(g_RenderStates.GetSamplerState(0, kSsMipEnable)));

@@ -112,6 +112,9 @@ void SetupD3DTexture(GPUTexture* texture, int32_t mipMode);
 void GPUTexture_FreeDeviceTexture(GPUTexture* texture);
 void GPUTexture_ReleaseResources(GPUTexture* texture);
 void GPUTexture_FlushAll(bool force);
+// Makes a render target's device objects now; false when the device made
+// none or cannot render to them (an incomplete framebuffer).
+bool GPUTexture_MakeTarget(GPUTexture* texture);
 // False (and the texture kept) while it is a colour target.
 bool GPUTexture_Delete(GPUTexture* texture);
 int32_t GPUTexture_LiveCount();

@@ -134,7 +134,7 @@ TEST_F(VmTest, GraphicsRegistrarEntersTheBoundGroupsInOrder)
                             "draw_get_enable_skeleton_blendmodes", "sprite_get_texture"};
     for (const char* name : wanted)
         EXPECT_EQ(registered.count(name), 1u) << name;
-    EXPECT_EQ(registered.size(), 8u - 2u + 18u + 33u + 2u + 9u + 7u + 1u);
+    EXPECT_EQ(registered.size(), 8u - 2u + 18u + 33u + 2u + 9u + 7u + 1u + 17u);
 }
 
 } // namespace
