@@ -1,6 +1,7 @@
 #include "engine/draw/gpu_functions.h"
 
 #include "engine/draw/array_from_reals.h"
+#include "engine/layers/view_rect.h"
 #include "engine/render/matrix.h"
 #include "engine/render/render_state.h"
 #include "engine/runtime/array_record.h"
@@ -8,7 +9,6 @@
 #include "engine/runtime/rvalue.h"
 #include "engine/vm/builtin_args.h"
 #include "engine/vm/builtin_registry.h"
-#include "engine/world/room.h"
 
 #include <cmath>
 
@@ -71,51 +71,6 @@ void ColourFloats(float out[4], uint32_t colour)
         out[i] = static_cast<float>((colour >> (8 * i)) & 0xFF) * 0.003921569f;
 }
 
-void View_RectFromMatrices(const Matrix& view, const Matrix& projection)
-{
-    if (projection.m[11] != 0.0f) {
-        const float width = g_CurrentRoom != nullptr ? static_cast<float>(g_CurrentRoom->m_width) : 1.0f;
-        const float height = g_CurrentRoom != nullptr ? static_cast<float>(g_CurrentRoom->m_height) : 1.0f;
-        View_SetArea(ViewArea{0.0f, 0.0f, width, height, 0.0f});
-        View_SetCullBounds(0.0f, 0.0f, width, height, 0.0f);
-        return;
-    }
-    Matrix inverseView = view;
-    Matrix_Invert(&inverseView);
-    Matrix viewProjection;
-    Matrix_Multiply(&viewProjection, view, projection);
-    Matrix_Invert(&viewProjection);
-    auto transform = [&viewProjection](float x, float y, float out[3]) {
-        const float* m = viewProjection.m;
-        for (int32_t c = 0; c < 3; ++c)
-            out[c] = x * m[c] + y * m[4 + c] + m[12 + c];
-    };
-    float a[3], b[3];
-    transform(1.0f, 0.0f, a);
-    transform(-1.0f, 0.0f, b);
-    const float wx = a[0] - b[0], wy = a[1] - b[1], wz = a[2] - b[2];
-    const float widthSquared = wx * wx + wy * wy + wz * wz;
-    const float width = widthSquared > 0.0f ? std::sqrt(widthSquared) : 0.0f;
-    transform(0.0f, 1.0f, a);
-    transform(0.0f, -1.0f, b);
-    const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    const float heightSquared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    const float height = heightSquared > 0.0f ? std::sqrt(heightSquared) : 0.0f;
-    const float x = inverseView.m[12] - width / 2.0f;
-    const float y = inverseView.m[13] - height / 2.0f;
-    float angle = 0.0f;
-    if (height > 0.0f) {
-        float c = d[1] / height;
-        c = c < -1.0f ? -1.0f : (c > 1.0f ? 1.0f : c);
-        float turn = std::acos(c);
-        if (d[0] / height < 0.0f)
-            turn = 6.2831855f - turn;
-        angle = turn / 6.2831855f * 360.0f;
-    }
-    View_SetArea(ViewArea{x, y, width, height, angle});
-    View_SetCullBounds(x, y, width, height, angle);
-}
-
 bool MatrixType(const RValue* args, int32_t* type)
 {
     *type = KZGI32(args, 0);
@@ -156,7 +111,7 @@ void F_MatrixSet(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     Matrix_Get(kMatrixProjection, &projection);
     if (type == kMatrixProjection) {
         Matrix_Set(kMatrixProjection, matrix);
-        View_RectFromMatrices(view, matrix);
+        View_RectFromMatrices(view, matrix, nullptr, nullptr);
         return;
     }
     Matrix flip = Matrix_Identity();
@@ -164,7 +119,7 @@ void F_MatrixSet(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     Matrix flipped;
     Matrix_Multiply(&flipped, projection, flip);
     Matrix_Set(kMatrixView, matrix);
-    View_RectFromMatrices(matrix, flipped);
+    View_RectFromMatrices(matrix, flipped, nullptr, nullptr);
 }
 
 void F_MatrixBuildIdentity(RValue* result, CInstance*, CInstance*, int32_t, RValue*)

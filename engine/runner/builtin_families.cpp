@@ -9,6 +9,7 @@
 #include "engine/input/interaction_builtins.h"
 #include "engine/files/file_builtins.h"
 #include "engine/io/high_scores.h"
+#include "engine/layers/camera_builtins.h"
 #include "engine/platform/console.h"
 #include "engine/runner/host.h"
 #include "engine/vm/builtin_registry.h"
@@ -26,6 +27,10 @@ void RegisterGameFamily()
     Game_RegisterBuiltins();
 }
 
+// The platform services' family: its virtual keys and live tiles are not
+// built yet; the layer built-ins will come before the cameras'.
+void RegisterRuxoFamily() { InitCameraFunctions(); }
+
 struct BuiltinFamily {
     const char* label;
     void (*registrar)();  // null until the family's built-ins exist
@@ -39,7 +44,7 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"Misc..", Misc_RegisterBuiltins}, {"Time..", TimeSource_RegisterBuiltins}, {"DS..", DataStructures_RegisterBuiltins},
     {"Sound..", nullptr},      {"Physics..", nullptr},    {"Gamepad..", nullptr},
     {"Buffers..", Buffer_RegisterFunctions},    {"Networking..", nullptr}, {"Shaders..", nullptr},
-    {"Ruxo..", nullptr},       {"Multiplayer..", nullptr},
+    {"Ruxo..", RegisterRuxoFamily},       {"Multiplayer..", nullptr},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/input/interaction_builtins.h"
 #include "engine/io/input.h"
+#include "engine/layers/layers_hooks.h"
 #include "engine/render/texture_chunks.h"
 #include "engine/runner/builtin_variable_order.h"
 #include "engine/runner/error_dialog.h"
@@ -30,6 +31,7 @@ void ShowMessage(const char* text) { Win32_ShowMessageBox(text); }
 void Engine_InstallHooks()
 {
     World_InstallHooks();
+    Layers_InstallHooks();
     TextureChunks_Install();
     BuiltinVariables_InstallSaveHooks();
     g_RuntimeHooks.raiseError = Error_RaiseFromRuntime;

@@ -1,4 +1,5 @@
 #include "engine/world/room.h"
+#include "engine/world/room_hooks.h"
 
 #include "engine/world/collision_tree.h"
 #include "engine/world/event_dispatch.h"
@@ -145,6 +146,8 @@ CRoom::~CRoom()
             RemoveInstanceKeepObject(carried, true);
     }
     Clear();
+    if (g_RoomLayerHooks.roomDestroyed != nullptr)
+        g_RoomLayerHooks.roomDestroyed(this);
     g_CurrentRoom = previous == this ? nullptr : previous;
 }
 
@@ -214,9 +217,9 @@ void CRoom::CopyFrom(const CRoom& source, bool clearFirst, bool createInstances)
     m_physicsPixToMeters = source.m_physicsPixToMeters;
     m_backgrounds = source.m_backgrounds;
     m_views = source.m_views;
-    // Cameras come with the camera registry; until then no view has one.
-    for (RoomView& view : m_views)
-        view.cameraID = -1;
+    // Each view of a copy gets its own copy of the source view's camera.
+    for (size_t i = 0; i < m_views.size(); ++i)
+        m_views[i].cameraID = RoomCameras_Duplicate(source.m_views[i].cameraID);
     m_enableViews = source.m_enableViews;
     m_clearViewportBackground = source.m_clearViewportBackground;
     m_clearDisplayBuffer = source.m_clearDisplayBuffer;

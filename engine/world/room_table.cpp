@@ -1,4 +1,5 @@
 #include "engine/world/room_table.h"
+#include "engine/world/room_hooks.h"
 
 #include "engine/runtime/conversions.h"
 
@@ -222,7 +223,7 @@ bool CRoom::LoadFromRecord(const DataBlock& block, uint32_t record)
         view.hspeed = reader.Field<int32_t>(at + 44);
         view.vspeed = reader.Field<int32_t>(at + 48);
         view.object = reader.Field<int32_t>(at + 52);
-        view.cameraID = -1;
+        view.cameraID = reader.ok ? RoomCameras_CreateFromView(view) : -1;
     }
 
     const std::vector<uint32_t> instances = reader.List(base + 0x30, kInstanceRecordBytes);
@@ -326,6 +327,7 @@ bool ROOM_Load(const DataBlock& block, size_t payload, uint32_t size)
         ClearDefinitions();
         return false;
     }
+    RoomCameras_RoomsLoaded();
     return true;
 }
 
@@ -476,4 +478,5 @@ void RoomTables_Free()
     ClearDefinitions();
     g_RoomOrder.clear();
     g_RoomOrder.shrink_to_fit();
+    RoomCameras_FreeAll();
 }

@@ -14,6 +14,7 @@
 #include "engine/world/object_event_lists.h"
 #include "engine/world/objects.h"
 #include "engine/world/room.h"
+#include "engine/world/room_hooks.h"
 #include "engine/world/room_table.h"
 #include "engine/world/run_state.h"
 #include "engine/world/step_state.h"
@@ -274,6 +275,7 @@ bool Run_EnterRoom(int32_t index, bool gameStart)
         }
         CollisionTree_Rebuild(false);
     }
+    RoomCameras_RoomStart();
     GC_SetRoomCurrent(true);
     PutCarriedInstances(room);
     if (firstVisit)
@@ -296,6 +298,7 @@ void Run_LeaveRoom(bool gameEnding)
     CRoom* room = g_CurrentRoom;
     if (room == nullptr)
         return;
+    RoomCameras_RoomEnd(*room);
     FlushLists(room, true);
     const int32_t saved = g_PendingRoom;
     g_PendingRoom = kPendingRoomNone;

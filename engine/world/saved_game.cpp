@@ -12,6 +12,7 @@
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/slot_names.h"
 #include "engine/world/collision_tree.h"
+#include "engine/world/room_hooks.h"
 #include "engine/world/room_layer_record.h"
 #include "engine/world/room_table.h"
 #include "engine/world/room_transitions.h"
@@ -215,8 +216,10 @@ bool ReadSavedGlobals(SaveReader& r, SavedGame* saved)
     return true;
 }
 
-bool ReadCameras(SaveReader& r)
+bool ReadCameras(SaveReader& r, SavedGame* saved)
 {
+    if (g_RoomCameraHooks.read != nullptr)
+        return g_RoomCameraHooks.read(r, &saved->cameras);
     int32_t count = 0;
     if (!r.Count(&count, kWordBytes, "camera slot count"))
         return false;
@@ -458,7 +461,10 @@ void SavedGame_Write(IBuffer* buffer)
     SaveWriter w(buffer);
     WriteSavedHeader(w);
     WriteSavedGlobals(w);
-    w.S32(0);  // cameras
+    if (g_RoomCameraHooks.write != nullptr)
+        g_RoomCameraHooks.write(w);
+    else
+        w.S32(0);  // no cameras
     w.S32(static_cast<int32_t>(g_RunRooms.size()));
     w.S32(g_LastInstanceId);
     w.S32(g_LastTileId);
@@ -473,7 +479,7 @@ void SavedGame_Write(IBuffer* buffer)
 bool SavedGame_Read(IBuffer* buffer, SavedGame* out, std::string* error)
 {
     SaveReader r(buffer);
-    const bool ok = ReadSavedHeader(r, &out->header) && ReadSavedGlobals(r, out) && ReadCameras(r) && ReadSavedRooms(r, out) &&
+    const bool ok = ReadSavedHeader(r, &out->header) && ReadSavedGlobals(r, out) && ReadCameras(r, out) && ReadSavedRooms(r, out) &&
                     VirtualKey_Load(r);
     if (!ok && error != nullptr)
         *error = r.Failed() ? r.Error() : std::string("the save could not be read");
@@ -485,4 +491,6 @@ void SavedGame_Apply(SavedGame& saved)
     ApplyHeader(saved.header);
     ApplyGlobals(saved);
     ApplyRooms(saved);
+    if (saved.cameras != nullptr && g_RoomCameraHooks.apply != nullptr)
+        g_RoomCameraHooks.apply(saved.cameras.get());
 }

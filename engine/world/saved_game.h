@@ -7,8 +7,9 @@
 // Invariant: a SavedGame that SavedGame_Read accepted applies without
 // failing: its global count is the running game's, every instance names an
 // existing object, every present room an index of the room table.
-// Least parts, until their systems exist: no cameras (a count of 0 is
-// written, a save holding one is refused), no layers (0 written, read ones
+// The cameras go through the room-camera hooks (without them a count of 0
+// is written and a save holding one is refused). Least parts, until their
+// systems exist: no layers (0 written, read ones
 // dropped), the virtual keys' block written empty and skipped on reading,
 // the display not fitted to a loaded room.
 // May call: rooms, instances and their records, the room table and
@@ -85,6 +86,9 @@ struct SavedGame {
     int32_t lastTileId = 0;
     // By room index; null where no run-time room was saved.
     std::vector<std::unique_ptr<SavedRoom>> rooms;
+    // The camera section as read by the installed camera reader (null
+    // without one).
+    std::shared_ptr<void> cameras;
 };
 
 // Sections 1 to 5 at the buffer's cursor.

@@ -16,6 +16,7 @@
 #include "engine/world/objects.h"
 #include "engine/world/objects_load.h"
 #include "engine/world/room.h"
+#include "engine/world/room_hooks.h"
 #include "engine/world/room_table.h"
 #include "engine/world/room_transitions.h"
 #include "engine/world/step_state.h"
@@ -146,7 +147,7 @@ void World_InstallHooks()
     g_VmHooks.firstInstanceOfTarget = InstanceIterator_First;
 
     Chunk_SetReader("OBJT", OBJT_Load, ObjectTable_Free);
-    Chunk_SetReader("ROOM", ROOM_Load, nullptr);
+    Chunk_SetReader("ROOM", ROOM_Load, RoomCameras_ResetForLoad);
     Chunk_SetReader("SPRT", Sprite_ReadChunk, Sprite_ResetTable);
     Chunk_SetReader("OPTN", OPTN_Load, Options_Reset);
     Chunk_SetReader("TMLN", TMLN_Load, TimeLine_ResetTable);
