@@ -1,5 +1,6 @@
 #include "engine/runner/engine_hooks.h"
 
+#include "engine/draw/room_draw_hooks.h"
 #include "engine/input/interaction_builtins.h"
 #include "engine/io/input.h"
 #include "engine/layers/layers_hooks.h"
@@ -41,4 +42,5 @@ void Engine_InstallHooks()
     Interaction_SetMessagePump(Win32_PumpMessages);
     g_VmHooks.endGameNow = EndGameNow;
     g_VmHooks.showErrorDialog = ErrorDialog_ShowInWindow;
+    RoomDraw_InstallHooks();
 }
