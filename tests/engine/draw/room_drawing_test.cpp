@@ -2,6 +2,7 @@
 // to the window, the view loop (ports, view surfaces, view_current), the
 // clears, the GUI pass and the balance check of the surface stack, drawn
 // headless and read back from the window.
+#include "engine/draw/app_surface_draw.h"
 #include "engine/draw/draw_room.h"
 #include "engine/draw/room_draw_hooks.h"
 #include "engine/draw/room_draw_state.h"
@@ -12,17 +13,22 @@
 #include "engine/render/display.h"
 #include "engine/render/draw_state.h"
 #include "engine/render/gpu_texture.h"
+#include "engine/render/graphics.h"
 #include "engine/render/surface.h"
 #include "engine/render/surface_stack.h"
+#include "engine/render/vertex_batch.h"
 #include "engine/render/view_mapping.h"
+#include "engine/render/batch_vertices.h"
 #include "engine/render/window_state.h"
 #include "engine/runtime/runtime_error.h"
+#include "engine/vm/error_report.h"
 #include "engine/world/room_views.h"
 #include "tests/engine/runner/event_fixture.h"
 #include "tests/support/golden_image.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,15 +101,6 @@ protected:
         return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
     }
 
-    // An event that fills a room rectangle.
-    Action Fill(float x1, float y1, float x2, float y2, uint32_t colour)
-    {
-        return [=](CInstance*, CInstance*) {
-            Draw_SetColour(colour);
-            Draw_Rectangle(x1, y1, x2, y2, false);
-        };
-    }
-
     void RecordViewCurrent(int32_t number)
     {
         AddEvent(kObject, 8, number, [this, number](CInstance*, CInstance*) {
@@ -137,9 +134,13 @@ TEST_F(RoomDrawingTest, WithoutViewsTheRoomFillsTheApplicationSurfaceOnce)
     Start(64, 48);
     m_room->m_width = 32;
     m_room->m_height = 24;
-    for (int32_t number : {76, 72, 0, 73, 77, 64})
+    for (int32_t number : {76, 72, 73, 77, 64})
         RecordViewCurrent(number);
-    AddEvent(kObject, 8, 0, Fill(0, 0, 16, 12, kRed));
+    AddEvent(kObject, 8, 0, [this](CInstance*, CInstance*) {
+        m_viewCurrent.push_back("0:" + std::to_string(g_ViewCurrent));
+        Draw_SetColour(kRed);
+        Draw_Rectangle(0, 0, 16, 12, false);
+    });
     Prepare();
     NewInstance(kObject);
     Frame();
@@ -161,9 +162,10 @@ TEST_F(RoomDrawingTest, EachViewDrawsThroughItsOwnPortAndCamera)
     m_room->m_enableViews = true;
     View(0, 0, 0, 32, 32, 0, 0, 32, 32);
     View(1, 100, 0, 32, 32, 32, 0, 32, 32);
-    for (int32_t number : {76, 72, 0, 73, 77, 74, 64, 75})
+    for (int32_t number : {76, 72, 73, 77, 74, 64, 75})
         RecordViewCurrent(number);
-    AddEvent(kObject, 8, 0, [](CInstance*, CInstance*) {
+    AddEvent(kObject, 8, 0, [this](CInstance*, CInstance*) {
+        m_viewCurrent.push_back("0:" + std::to_string(g_ViewCurrent));
         Draw_SetColour(kRed);
         Draw_Rectangle(0, 0, 8, 8, false);
         Draw_SetColour(kGreen);
@@ -296,7 +298,8 @@ INSTANTIATE_TEST_SUITE_P(Clears, RoomDrawingClearTest,
 
 TEST_F(RoomDrawingTest, KeepAspectLetterboxesTheSurfaceInTheWindow)
 {
-    Start(1920, 1080, kDisplayKeepAspect);
+    // The sample's window: 640 x 480 in 960 x 540 lands at (120, 0, 720, 540).
+    Start(960, 540, kDisplayKeepAspect);
     g_ApplicationSurface.width = 640;
     g_ApplicationSurface.height = 480;
     m_room->m_width = 640;
@@ -304,16 +307,54 @@ TEST_F(RoomDrawingTest, KeepAspectLetterboxesTheSurfaceInTheWindow)
     m_room->m_colour = kGreen;
     Prepare();
     Frame();
-    EXPECT_EQ(Pixel(239, 540), 0u) << "left bar";
-    EXPECT_EQ(Pixel(240, 0), kGreen);
-    EXPECT_EQ(Pixel(1679, 1079), kGreen);
-    EXPECT_EQ(Pixel(1680, 540), 0u) << "right bar";
+    ASSERT_EQ(m_screen.width, 960);
+    EXPECT_EQ(Pixel(119, 270), kWindowColour) << "left bar";
+    EXPECT_EQ(Pixel(120, 0), kGreen);
+    EXPECT_EQ(Pixel(839, 539), kGreen);
+    EXPECT_EQ(Pixel(840, 270), kWindowColour) << "right bar";
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     AppSurface_GetPosition(&x1, &y1, &x2, &y2);
-    EXPECT_EQ(x1, 240);
+    EXPECT_EQ(x1, 120);
     EXPECT_EQ(y1, 0);
-    EXPECT_EQ(x2 - x1, 1440);
-    EXPECT_EQ(y2 - y1, 1080);
+    EXPECT_EQ(x2, 840);
+    EXPECT_EQ(y2, 540);
+}
+
+// The quad the copy to a 1920 x 1080 window puts in the batch (the test's
+// window is smaller than the offscreen display allows for such a window).
+std::vector<BatchVertex24> s_copied;
+void RecordCopy(int32_t, GPUTexture*, uint32_t format, const void* vertices, int64_t count)
+{
+    if (format != sizeof(BatchVertex24))
+        return;
+    const auto* v = static_cast<const BatchVertex24*>(vertices);
+    s_copied.assign(v, v + count);
+}
+
+TEST_F(RoomDrawingTest, A640x480SurfaceIn1920x1080IsDrawnAt240And1440x1080)
+{
+    Start(64, 48);
+    const int32_t surface = Surface_Create(640, 480, -1, 6);
+    ASSERT_GE(surface, 0);
+    ASSERT_TRUE(Start_Frame());
+    VertexBatch_Flush();
+    s_copied.clear();
+    VertexBatch_SetObserver(&RecordCopy);
+    AppSurface_DrawToWindow(surface, 0, 0, 1920, 1080, true, true);
+    VertexBatch_SetObserver(nullptr);
+    End_Frame(false);
+    ASSERT_FALSE(s_copied.empty());
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const BatchVertex24& v : s_copied) {
+        left = std::min(left, v.x);
+        top = std::min(top, v.y);
+        right = std::max(right, v.x);
+        bottom = std::max(bottom, v.y);
+    }
+    EXPECT_FLOAT_EQ(left, 240.0f);
+    EXPECT_FLOAT_EQ(top, 0.0f);
+    EXPECT_FLOAT_EQ(right - left, 1440.0f);
+    EXPECT_FLOAT_EQ(bottom - top, 1080.0f);
 }
 
 TEST_F(RoomDrawingTest, DisablingFreesTheSurfaceAndReEnablingKeepsItsSize)
