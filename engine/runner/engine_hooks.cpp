@@ -1,5 +1,6 @@
 #include "engine/runner/engine_hooks.h"
 
+#include "engine/draw/surface_camera_hooks.h"
 #include "engine/input/interaction_builtins.h"
 #include "engine/io/input.h"
 #include "engine/layers/layers_hooks.h"
@@ -32,6 +33,7 @@ void Engine_InstallHooks()
 {
     World_InstallHooks();
     Layers_InstallHooks();
+    SurfaceCameraHooks_Install();
     TextureChunks_Install();
     BuiltinVariables_InstallSaveHooks();
     g_RuntimeHooks.raiseError = Error_RaiseFromRuntime;
