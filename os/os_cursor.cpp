@@ -4,10 +4,30 @@
 
 #include <SDL.h>
 
+#include <array>
+
 namespace {
 
+constexpr std::array<int32_t, kCursorSlotCount> kSlotShapes = {
+    SDL_SYSTEM_CURSOR_ARROW,     // arrow
+    -1,                          // none
+    SDL_SYSTEM_CURSOR_CROSSHAIR, // cross
+    SDL_SYSTEM_CURSOR_IBEAM,     // I-beam
+    SDL_SYSTEM_CURSOR_SIZENESW,  // size NE-SW
+    SDL_SYSTEM_CURSOR_SIZENS,    // size N-S
+    SDL_SYSTEM_CURSOR_SIZENWSE,  // size NW-SE
+    SDL_SYSTEM_CURSOR_SIZEWE,    // size W-E
+    SDL_SYSTEM_CURSOR_ARROW,     // up arrow: the system has none
+    SDL_SYSTEM_CURSOR_WAIT,      // wait
+    SDL_SYSTEM_CURSOR_HAND,      // hand
+    SDL_SYSTEM_CURSOR_NO,        // no
+    SDL_SYSTEM_CURSOR_WAITARROW, // app starting
+    SDL_SYSTEM_CURSOR_ARROW,     // help: the system has none
+    SDL_SYSTEM_CURSOR_SIZEALL,   // size all
+};
+
 struct CursorState {
-    SDL_Cursor* arrow = nullptr;
+    std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> shapes{};
     OS_Cursor current = OS_Cursor::None;
 };
 
@@ -15,19 +35,32 @@ CursorState g_cursor;
 
 } // namespace
 
+int32_t OS_CursorSystemShape(OS_Cursor cursor)
+{
+    const auto slot = static_cast<int32_t>(cursor);
+    if (slot < 0 || slot >= kCursorSlotCount)
+        return -1;
+    return kSlotShapes[static_cast<size_t>(slot)];
+}
+
 void OS_SetCursor(OS_Cursor cursor)
 {
     if (!OS_Video_IsInitialised())
         return;
+    const auto slot = static_cast<int32_t>(cursor);
+    if (slot < 0 || slot >= kCursorSlotCount)
+        return;
     g_cursor.current = cursor;
-    if (cursor == OS_Cursor::None) {
+    const int32_t shape = OS_CursorSystemShape(cursor);
+    if (shape < 0) {
         SDL_ShowCursor(SDL_DISABLE);
         return;
     }
-    if (g_cursor.arrow == nullptr)
-        g_cursor.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    // Without system cursors SDL keeps the default pointer (the arrow).
-    SDL_SetCursor(g_cursor.arrow);
+    SDL_Cursor*& made = g_cursor.shapes[static_cast<size_t>(shape)];
+    if (made == nullptr)
+        made = SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(shape));
+    // Without system cursors the default pointer stands in.
+    SDL_SetCursor(made != nullptr ? made : SDL_GetDefaultCursor());
     SDL_ShowCursor(SDL_ENABLE);
 }
 
@@ -37,7 +70,9 @@ bool OS_IsCursorShown() { return OS_Video_IsInitialised() && SDL_ShowCursor(SDL_
 
 void OS_Cursor_Free()
 {
-    if (g_cursor.arrow != nullptr)
-        SDL_FreeCursor(g_cursor.arrow);
+    for (SDL_Cursor* shape : g_cursor.shapes) {
+        if (shape != nullptr)
+            SDL_FreeCursor(shape);
+    }
     g_cursor = CursorState{};
 }

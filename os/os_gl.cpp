@@ -163,6 +163,8 @@ int OS_GL_DisplayIndex(OS_Window* window)
     return index < 0 ? 0 : index;
 }
 
+void* OS_GL_CurrentNativeContext() { return SDL_GL_GetCurrentContext(); }
+
 const char* OS_GL_Renderer() { return GLString(GL_RENDERER); }
 
 const char* OS_GL_Version() { return GLString(GL_VERSION); }

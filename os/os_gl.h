@@ -37,6 +37,9 @@ void OS_GL_GetDrawableSize(OS_Window* window, int* width, int* height);
 // Index of the display the window is mostly on (0 when unknown): a change
 // of it is a change of monitor.
 int OS_GL_DisplayIndex(OS_Window* window);
+// The system's handle of the context current on this thread (an
+// SDL_GLContext); null when none is.
+void* OS_GL_CurrentNativeContext();
 // GL_RENDERER and GL_VERSION of the current context; "" without one.
 const char* OS_GL_Renderer();
 const char* OS_GL_Version();

@@ -396,15 +396,3 @@ int OS_ShowMessageBoxButtons(const char* caption, const char* text, const char* 
     return pressed;
 }
 
-bool OS_SetClipboardText(const char* text)
-{
-    if (!g_videoInitialised) {
-        OS_SetLastError("cannot use the clipboard before the video subsystem is started");
-        return false;
-    }
-    if (SDL_SetClipboardText(text != nullptr ? text : "") != 0) {
-        OS_SetLastError("SDL_SetClipboardText failed: %s", SDL_GetError());
-        return false;
-    }
-    return true;
-}

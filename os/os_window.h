@@ -1,7 +1,7 @@
 // The window layer: SDL's video subsystem, the application windows, the event
-// queue translated into small os-level records, message boxes and the
-// clipboard. Every window is created able to carry an OpenGL context
-// (os_gl.h); there is no other renderer.
+// queue translated into small os-level records and message boxes (the
+// clipboard is os_clipboard.h). Every window is created able to carry an
+// OpenGL context (os_gl.h); there is no other renderer.
 // Invariant: main thread only, and only between OS_Video_Init and
 // OS_Video_Quit; a window handle stays valid until OS_Window_Destroy or
 // OS_Video_Quit, whichever comes first.
@@ -110,7 +110,6 @@ bool OS_PollEvent(OS_Event* out);
 // when the box cannot be shown, the caption and text go to standard error
 // instead, so that a headless run never blocks.
 void OS_ShowMessageBox(const char* caption, const char* text);
-bool OS_SetClipboardText(const char* text);
 // A modal box offering the given buttons (the first is the default); returns
 // the index of the button pressed, or -1 when no box can be shown (no
 // display), so that a headless run never blocks.

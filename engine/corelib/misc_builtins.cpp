@@ -1,6 +1,7 @@
-// The miscellaneous family's own members and the least forms of the
-// members whose owners are not built yet (window, clipboard, GIF,
-// debug_event, native libraries, extension packages).
+// The miscellaneous family's own members (the window and device handles,
+// the clipboard among them) and the least forms of the members whose owners
+// are not built yet (GIF, debug_event, native libraries, extension
+// packages).
 #include "engine/corelib/misc_builtins.h"
 
 #include <algorithm>
@@ -25,6 +26,8 @@
 #include "engine/vm/builtin_args.h"
 #include "engine/vm/debug_callstack.h"
 #include "engine/runtime/runtime_error.h"
+#include "os/os_clipboard.h"
+#include "os/os_gl.h"
 #include "os/os_window.h"
 
 uint32_t g_DebugOpenMask = 0;
@@ -158,26 +161,38 @@ void F_DebugEvent(RValue*, CInstance*, CInstance*, int32_t, RValue*) {}
 // No GIF encoder yet: every call fails as a writer that could not start.
 void F_GifFails(RValue* result, CInstance*, CInstance*, int32_t, RValue*) { RValue_InitReal(result, -1.0); }
 
+// The main window's SDL_Window.
 void F_WindowHandle(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetPointer(result, Host_MainWindow());
+    OS_Window* window = Host_MainWindow();
+    SetPointer(result, window != nullptr ? static_cast<void*>(OS_Window_Handle(window)) : nullptr);
 }
 
-// No Direct3D device exists on this platform.
-void F_WindowDevice(RValue* result, CInstance*, CInstance*, int32_t, RValue*) { SetPointer(result, nullptr); }
-
-// The platform layer can write the clipboard but not yet read it.
-void F_ClipboardHasText(RValue* result, CInstance*, CInstance*, int32_t, RValue*) { RValue_InitBool(result, false); }
-
-void F_ClipboardSetText(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
+// The renderer's GL context (the device of this platform).
+void F_WindowDevice(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    if (argc >= 1)
-        OS_SetClipboardText(KZGS(args, 0));
+    SetPointer(result, OS_GL_CurrentNativeContext());
+}
+
+void F_ClipboardHasText(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    RValue_InitReal(result, OS_HasClipboardText() ? 1.0 : 0.0);
+}
+
+// An empty text empties the clipboard; a value that is not a string
+// changes nothing.
+void F_ClipboardSetText(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    if (argc < 1 || (args[0].kind & kRValueKindMask) != VALUE_STRING) {
+        RValue_InitReal(result, 0.0);
+        return;
+    }
+    OS_SetClipboardText(KZGS(args, 0));
 }
 
 void F_ClipboardGetText(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    RValue_InitStringCopy(result, "");
+    RValue_InitStringCopy(result, OS_GetClipboardText().c_str());
 }
 
 // --- collector controls ---------------------------------------------------

@@ -1,7 +1,8 @@
 // The miscellaneous family's own members: debug output and the developer
 // overlay switches, the collector's controls, the game speed, extension
-// queries, native-library calls, and the least forms of the window,
-// clipboard, GIF and debug-event members until their owners exist.
+// queries, native-library calls, the window and device handles, the
+// clipboard, and the least forms of the GIF and debug-event members until
+// their owners exist.
 // Invariant: the overlay switches only change the two masks and two floats
 // below (the overlay reads them each frame); scale stays in [0.5, 4] and
 // alpha in [0, 1].

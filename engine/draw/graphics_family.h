@@ -2,7 +2,7 @@
 // name of the family with its registered argument count, in the order that
 // fixes the ids) and the binding tables its source files export.
 // Invariant: a name is bound in exactly one table; names without a binding
-// yet (display, window, text, sprites, surfaces, skeletons, the debug view)
+// yet (display, window, text, surfaces, skeletons, the debug view)
 // are skipped by the registrar until their files exist.
 // May call: the built-in function table.
 #pragma once
@@ -21,3 +21,4 @@ BuiltinBindings PrimitiveBuiltins_Bindings();  // draw_primitive_*, draw_vertex*
 BuiltinBindings SpriteTextureBuiltins_Bindings();  // sprite_get_texture
 BuiltinBindings SurfaceBuiltins_Bindings();        // surface_* but the pixel, copy and save ones
 BuiltinBindings SurfaceDrawBuiltins_Bindings();    // draw_surface*
+BuiltinBindings SpriteDrawBuiltins_Bindings();     // draw_self, draw_sprite*

@@ -1,6 +1,6 @@
 // The graphics family's registrar: the whole order of its twelve groups, of
-// which the draw state, colours, shapes, user primitives and the drawing
-// switches are bound so far.
+// which the draw state, colours, shapes, user primitives, the drawing
+// switches and the sprite drawing are bound so far.
 #include "engine/draw/graphics_family.h"
 
 #include <iterator>
@@ -326,5 +326,5 @@ void Graphics_RegisterFunctions()
     BuiltinFamily_Register(kGraphicsOrder, {DrawStateBuiltins_Bindings(), ColourBuiltins_Bindings(),
                                             ShapeBuiltins_Bindings(), PrimitiveBuiltins_Bindings(),
                                             SpriteTextureBuiltins_Bindings(), SurfaceBuiltins_Bindings(),
-                                            SurfaceDrawBuiltins_Bindings()});
+                                            SurfaceDrawBuiltins_Bindings(), SpriteDrawBuiltins_Bindings()});
 }

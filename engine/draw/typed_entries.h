@@ -1,12 +1,16 @@
 // The typed drawing and colour entries that compiled game code calls in
 // place of draw_set_colour, draw_set_alpha, draw_rectangle, colour_get_red,
-// _green, _blue and make_colour_rgb: plain arguments, no table lookup.
-// They are the engine's own operations (draw_state.h, shapes.h,
-// colours.h), declared here once more so that the game-code layer shows
-// game code only these.
+// _green, _blue, make_colour_rgb, draw_self, draw_sprite, draw_sprite_ext and
+// sprite_get_texture: plain arguments, no table lookup. Most are the
+// engine's own operations (draw_state.h, shapes.h, colours.h), declared
+// here once more so that the game-code layer shows game code only these;
+// the sprite entries live in sprite_draw_entries.cpp.
 #pragma once
 
 #include <cstdint>
+
+class CInstance;
+struct RValue;
 
 void Draw_SetColour(int32_t colour);
 void Draw_SetAlpha(float alpha);
@@ -16,3 +20,17 @@ int32_t Colour_GetGreen(int32_t colour);
 int32_t Colour_GetBlue(int32_t colour);
 // r + g x 256 + b x 65536, unmasked.
 int64_t Colour_MakeRGB(int32_t red, int32_t green, int32_t blue);
+
+// draw_self for self (nothing without an instance or a sprite).
+void Draw_Self(CInstance* self);
+// A negative frame draws self's image index truncated towards zero; a
+// sprite index that names no sprite writes "Unable to render sprite <n>".
+void Draw_Sprite(CInstance* self, int32_t sprite, float frame, float x, float y);
+// As Draw_Sprite, scaled, rotated (degrees), in colour (24 bits) and alpha;
+// self is the drawing instance while it draws its own sprite_index.
+void Draw_SpriteExt(CInstance* self, int32_t sprite, float frame, float x, float y, float xScale, float yScale,
+                    float angle, uint32_t colour, float alpha);
+// result becomes a pointer value of the frame's page entry; vector and
+// skeletal sprites report and still give it; a sprite index that names no
+// sprite reports and leaves result alone.
+void Sprite_GetTexture(RValue* result, int32_t sprite, int32_t frame);

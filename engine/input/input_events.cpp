@@ -161,8 +161,6 @@ void HandleMouse()
         InputEvent_PerformAll(EVENT_MOUSE, kWheelDown);
 }
 
-int32_t Mouse_GetRoomX(int32_t device) { return IO_DeviceX(device); }
-int32_t Mouse_GetRoomY(int32_t device) { return IO_DeviceY(device); }
 bool DebugOverlay_WantsKeyboard() { return false; }
 bool DebugOverlay_WantsMouse() { return false; }
 

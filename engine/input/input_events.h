@@ -9,6 +9,8 @@
 // geometry, the input state, the main window's visibility (os/os_window).
 #pragma once
 
+#include "engine/render/view_mapping.h"
+
 #include <cstdint>
 
 // Every instance of every object listed for (type, number) gets the event.
@@ -26,10 +28,8 @@ void HandleMouse();
 // there is no main window (nothing hides the game).
 bool MainWindow_IsVisible();
 
-// The device's position in the room. Least form until cameras come: the
-// window position, unchanged.
-int32_t Mouse_GetRoomX(int32_t device);
-int32_t Mouse_GetRoomY(int32_t device);
+// The device's position in the room is the view mapping's Mouse_GetRoomX
+// and Mouse_GetRoomY (engine/render/view_mapping.h).
 
 // Whether the debug overlay takes the keyboard or the mouse. Least form: it
 // never does (there is no overlay yet).

@@ -266,6 +266,20 @@ bool Surface_FormatKnown(int32_t format)
     return ToGL(format, &unused);
 }
 
+bool Surface_FormatGL(int32_t format, unsigned* internalFormat, unsigned* pixelFormat, unsigned* pixelType)
+{
+    GLFormat gl;
+    if (format < kFormatRGBA8 || !ToGL(format, &gl))
+        return false;
+    if (internalFormat != nullptr)
+        *internalFormat = gl.internal;
+    if (pixelFormat != nullptr)
+        *pixelFormat = gl.format;
+    if (pixelType != nullptr)
+        *pixelType = gl.type;
+    return true;
+}
+
 GPUTexture* GPUTexture_Create(int32_t width, int32_t height, int32_t mipLimit, uint32_t createFlags, int32_t format)
 {
     auto texture = std::make_unique<GPUTexture>();

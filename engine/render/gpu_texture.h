@@ -57,6 +57,9 @@ struct FreeDeleter {
     void operator()(void* p) const;
 };
 
+// A block of pixels from the C allocator (read-back results).
+using PixelBlock = std::unique_ptr<uint8_t[], FreeDeleter>;
+
 struct GPUTextureDevice {
     unsigned texture = 0;      // sampled texture (the resolve target when multisampled)
     unsigned msaaColour = 0;   // multisampled colour renderbuffer, render targets only
@@ -82,6 +85,13 @@ struct GPUTexture {
     size_t sourceSize = 0;
     bool ownsSource = false;
     GPUTexture* next = nullptr;
+
+    // The pixels of a rectangle, top row first, rows packed, in the
+    // texture's format; the parts off the texture are 0. Null when nothing
+    // of it lies on the texture, without a device texture, or when the
+    // block cannot be had (read_back.cpp).
+    PixelBlock ReadPixelsEx(int32_t x, int32_t y, int32_t width, int32_t height);
+    PixelBlock ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height);
 };
 
 struct TextureDescriptor {
@@ -94,6 +104,9 @@ struct TextureDescriptor {
 // Bytes per pixel of a surface format (1 for an unknown one).
 int32_t Surface_FormatPixelSize(int32_t format);
 bool Surface_FormatKnown(int32_t format);
+// The GL pixel format and type a surface format's pixels travel in (the
+// internal format when wanted); false for a format without one.
+bool Surface_FormatGL(int32_t format, unsigned* internalFormat, unsigned* pixelFormat, unsigned* pixelType);
 
 GPUTexture* GPUTexture_Create(int32_t width, int32_t height, int32_t mipLimit, uint32_t createFlags, int32_t format);
 GPUTexture* GPUTexture_CreateFromPixels(const void* pixels, size_t byteCount, int32_t width, int32_t height,

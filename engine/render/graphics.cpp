@@ -4,6 +4,7 @@
 #include "engine/platform/host_state.h"
 #include "engine/render/display.h"
 #include "engine/render/gpu_texture.h"
+#include "engine/render/read_back.h"
 #include "engine/render/vertex_batch.h"
 #include "engine/runtime/runtime_hooks.h"
 #include "os/os_gl.h"
@@ -61,20 +62,13 @@ bool Graphics_IsReady()
 bool Graphics_ReadScreenPixels(std::vector<uint8_t>* rgba, int32_t* width, int32_t* height)
 {
     GPUTexture* screen = GPUTexture_Screen();
-    if (!Graphics_IsReady() || screen == nullptr || rgba == nullptr)
+    if (!Graphics_IsReady() || screen == nullptr || rgba == nullptr || screen->format != kFormatRGBA8)
         return false;
-    VertexBatch_Flush();
-    GPUTexture_EnsureDeviceTexture(screen, true, -1);
-    if (screen->device == nullptr)
+    const PixelBlock pixels = Graphics_ReadScreenPixels(0, 0, screen->width, screen->height, nullptr);
+    if (pixels == nullptr)
         return false;
-    GLint previous = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, screen->device->resolveFbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    rgba->assign(static_cast<size_t>(screen->width) * screen->height * 4, 0);
-    // Row 0 of a target is its top row.
-    glReadPixels(0, 0, screen->width, screen->height, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    const size_t bytes = ReadBack_ByteSize(screen->width, screen->height, 4);
+    rgba->assign(pixels.get(), pixels.get() + bytes);
     *width = screen->width;
     *height = screen->height;
     return true;

@@ -2,6 +2,7 @@
 
 #include "engine/runner/host.h"
 #include "engine/vm/error_report.h"
+#include "os/os_clipboard.h"
 #include "os/os_window.h"
 
 #include <chrono>

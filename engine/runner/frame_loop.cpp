@@ -6,6 +6,7 @@
 #include "engine/io/job_manager.h"
 #include "engine/platform/timing.h"
 #include "engine/render/graphics.h"
+#include "engine/render/window_state.h"
 #include "engine/runner/debug_markers.h"
 #include "engine/world/event_phases.h"
 #include "engine/world/time_sources.h"
@@ -30,7 +31,6 @@ int32_t FramesThisSecond = 0;
 int32_t FramesLastSecond = 0;
 int64_t FrameCount = 0;
 bool WaitingForDebugger = false;
-int32_t WindowChangeCountdown = 0;
 Mutex g_pBufferMutex("g_pBufferMutex");
 
 namespace {
@@ -45,15 +45,6 @@ int64_t FrameBudget(int64_t workTime)
     float budget = 1000000.0f / static_cast<float>(TargetFrameRate) - static_cast<float>(workTime);
     budget = std::min(std::max(budget, 0.0f), 1000000.0f);
     return static_cast<int64_t>(budget);
-}
-
-void ApplyWindowChange()
-{
-    if (WindowChangeCountdown > 1) {
-        --WindowChangeCountdown;
-    } else if (WindowChangeCountdown == 1) {
-        WindowChangeCountdown = 0;
-    }
 }
 } // namespace
 
@@ -91,7 +82,7 @@ void FrameLoop_Reset()
     FramesLastSecond = 0;
     FrameCount = 0;
     WaitingForDebugger = false;
-    WindowChangeCountdown = 0;
+    Window_SetChangeCountdown(0);
 }
 
 int Run_Frame()
@@ -152,7 +143,7 @@ int Run_Frame()
         Audio_FrameUpdate();
         if (!WaitingForDebugger) {
             try {
-                ApplyWindowChange();
+                Window_RunChangeCountdown();
                 Start_Frame();
                 DoAStep();
                 VirtualKeys_Draw();

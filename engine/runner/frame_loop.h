@@ -21,7 +21,6 @@ extern int32_t FramesThisSecond;
 extern int32_t FramesLastSecond;  // the built-in variable fps
 extern int64_t FrameCount;
 extern bool WaitingForDebugger;
-extern int32_t WindowChangeCountdown;
 extern Mutex g_pBufferMutex;  // the frame lock
 
 int Run_Frame();

@@ -23,6 +23,7 @@
 #include "engine/render/display.h"
 #include "engine/render/draw_state.h"
 #include "engine/render/graphics.h"
+#include "engine/render/window_state.h"
 #include "engine/render/vertex_batch.h"
 #include "engine/platform/frame_clock.h"
 #include "engine/render/render_state.h"
@@ -81,7 +82,7 @@ const DisplayPacingSource kFramePacing{
     [] { return TimingMethod; },
     [] { return GameClock.HasFixedRate() ? static_cast<float>(GameClock.GetFPS()) : 60.0f; },
     [] { return VBlanksPerFrame; },
-    [] { return WindowChangeCountdown; },
+    [] { return Window_GetChangeCountdown(); },
 };
 
 void ShowSplash()

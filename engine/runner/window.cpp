@@ -5,6 +5,8 @@
 #include "engine/io/input.h"
 #include "engine/platform/console.h"
 #include "engine/platform/host_state.h"
+#include "engine/render/view_mapping.h"
+#include "engine/world/room.h"
 #include "os/os_cursor.h"
 #include "os/os_messages.h"
 #include "os/os_window.h"
@@ -16,41 +18,38 @@ namespace {
 
 constexpr const char* kInitialCaption = "Made with Vantor";
 
-constexpr int32_t kDisplayResetFrames = 10;
 constexpr int32_t kAltF4 = 115;
 
 struct MainWindowState {
     OS_Window* window = nullptr;
     bool headless = false;
-    bool active = false;
-    bool fullscreen = false;
-    int32_t reportedWidth = 0;
-    int32_t reportedHeight = 0;
     WindowCloseHandler closeHandler = nullptr;
     uint32_t gameFlags = 0;
     bool gameFlagsSet = false;
     int32_t captureCount = 0;
     int32_t cursorMode = kCursorModeGame;
     bool skipNextSize = false;
-    DisplayResetRequest reset;
 };
 
 MainWindowState g_main;
-std::string g_caption;
 
 bool IsMainWindowEvent(const OS_Event& event)
 {
     return g_main.window != nullptr && event.window == g_main.window;
 }
 
+// The window state's size request and change countdown.
 void RequestDisplayReset(int32_t width, int32_t height)
 {
-    g_main.reset = DisplayResetRequest{width, height, kDisplayResetFrames};
+    WindowState& state = Window_State();
+    state.requestedWidth = width;
+    state.requestedHeight = height;
+    state.changeCountdown = kWindowChangeFrames;
 }
 
 void OnResized(uint64_t kind)
 {
-    if (g_main.fullscreen || (kind != SIZE_RESTORED && kind != SIZE_MAXIMIZED) || g_main.reset.countdown > 0)
+    if (Window_State().fullscreen || (kind != SIZE_RESTORED && kind != SIZE_MAXIMIZED) || Window_GetChangeCountdown() > 0)
         return;
     const int32_t width = Window_GetClientWidth();
     const int32_t height = Window_GetClientHeight();
@@ -72,13 +71,40 @@ void ReleaseButton()
         OS_CaptureMouse(false);
 }
 
-// The arrow while the game shows the cursor in the game's cursor mode;
-// otherwise none.
-void ApplyCursor()
+bool GameShowsCursor()
 {
     const uint32_t flags = g_main.gameFlagsSet ? g_main.gameFlags : 0;
-    const bool arrow = (flags & kWindowFlagShowCursor) != 0 && g_main.cursorMode == kCursorModeGame;
-    OS_SetCursor(arrow ? OS_Cursor::Arrow : OS_Cursor::None);
+    return (flags & kWindowFlagShowCursor) != 0;
+}
+
+// The window state's cursor while the game shows the cursor in the game's
+// cursor mode; otherwise none.
+void ApplyCursor()
+{
+    if (GameShowsCursor() && g_main.cursorMode == kCursorModeGame)
+        Window_ReapplyCursor();
+    else
+        OS_SetCursor(OS_Cursor::None);
+}
+
+bool CurrentRoomSize(int32_t* width, int32_t* height)
+{
+    if (g_CurrentRoom == nullptr)
+        return false;
+    *width = g_CurrentRoom->m_width;
+    *height = g_CurrentRoom->m_height;
+    return true;
+}
+
+bool CurrentRoomViewVisible(int32_t n)
+{
+    return g_CurrentRoom != nullptr && n >= 0 && n < kRoomViewCount && g_CurrentRoom->m_views[static_cast<size_t>(n)].visible;
+}
+
+void DeviceWindowPosition(int32_t device, int32_t* x, int32_t* y)
+{
+    *x = IO_DeviceX(device);
+    *y = IO_DeviceY(device);
 }
 
 // The button of a mouse message; 0 for other messages.
@@ -115,9 +141,27 @@ int32_t SidedKey(int32_t key, int64_t lparam)
 
 void Window_SetHeadless(bool headless) { g_main.headless = headless; }
 
+void Window_InstallRunnerHooks()
+{
+    WindowHooks window;
+    window.showCursor = GameShowsCursor;
+    window.captionChanged = Dialog_SetCaption;
+    window.setMouseLocked = IO_SetMouseLock;
+    window.mouseLocked = IO_GetMouseLock;
+    window.mouseDeltaX = IO_MouseDeltaX;
+    window.mouseDeltaY = IO_MouseDeltaY;
+    Window_SetHooks(&window);
+    ViewMappingHooks mapping;
+    mapping.roomSize = CurrentRoomSize;
+    mapping.roomViewVisible = CurrentRoomViewVisible;
+    mapping.mousePosition = DeviceWindowPosition;
+    ViewMapping_SetHooks(&mapping);
+}
+
 bool Win32_CreateMainWindow(int32_t width, int32_t height)
 {
     Win32_DestroyMainWindow();
+    Window_InstallRunnerHooks();
     g_SilentConsole->Output("AdjustWindowRectEx\n");
     g_SilentConsole->Output("RegisterClassEx\n");
     g_SilentConsole->Output("CreateWindowEx\n");
@@ -143,13 +187,15 @@ bool Win32_CreateMainWindow(int32_t width, int32_t height)
         return false;
     }
     g_main.window = window;
-    g_main.fullscreen = geometry.fullscreen;
+    Window_State().fullscreen = geometry.fullscreen;
     g_main.captureCount = 0;
-    g_main.reset = DisplayResetRequest{};
+    Window_State().requestedWidth = -1;
+    Window_State().requestedHeight = -1;
+    Window_State().changeCountdown = 0;
     Host_SetMainWindow(window);
-    OS_Window_GetSize(window, &g_main.reportedWidth, &g_main.reportedHeight);
-    IO_SetClientSize(g_main.reportedWidth, g_main.reportedHeight);
-    g_main.active = OS_Window_HasFocus(window);
+    OS_Window_GetSize(window, &Window_State().clientWidth, &Window_State().clientHeight);
+    IO_SetClientSize(Window_State().clientWidth, Window_State().clientHeight);
+    Window_State().active = OS_Window_HasFocus(window);
     Window_SetCaption(kInitialCaption);
     ApplyCursor();
     return true;
@@ -162,56 +208,30 @@ void Win32_DestroyMainWindow()
     OS_Window_Destroy(g_main.window);
     g_main.window = nullptr;
     Host_SetMainWindow(nullptr);
-    g_main.active = false;
-    g_main.reportedWidth = 0;
-    g_main.reportedHeight = 0;
+    Window_State().active = false;
+    Window_State().clientWidth = 0;
+    Window_State().clientHeight = 0;
 }
 
 OS_Window* Window_GetMain() { return Host_MainWindow(); }
 
-void Window_SetCaption(const char* text, bool force)
-{
-    // The game's run mode can later make unforced captions a no-op; until the
-    // run mode is read every caption applies.
-    (void)force;
-    g_caption = text != nullptr ? text : "";
-    Dialog_SetCaption(g_caption.c_str());
-    OS_Window_SetCaption(g_main.window, g_caption.c_str());
-}
-
-const char* Window_GetCaption() { return g_caption.c_str(); }
-
-int32_t Window_GetClientWidth()
-{
-    int width = 0;
-    OS_Window_GetSize(g_main.window, &width, nullptr);
-    return width;
-}
-
-int32_t Window_GetClientHeight()
-{
-    int height = 0;
-    OS_Window_GetSize(g_main.window, nullptr, &height);
-    return height;
-}
-
 void Window_GetReportedSize(int32_t* width, int32_t* height)
 {
     if (width != nullptr)
-        *width = g_main.reportedWidth;
+        *width = Window_State().clientWidth;
     if (height != nullptr)
-        *height = g_main.reportedHeight;
+        *height = Window_State().clientHeight;
 }
 
 float Win32_GetDisplayFrequency() { return OS_GetDisplayFrequency(); }
 
 int32_t Win32_ShowMessageBox(const char* text)
 {
-    OS_ShowMessageBox(g_caption.c_str(), text);
+    OS_ShowMessageBox(Window_GetCaption(), text);
     return 1;
 }
 
-bool Window_IsActive() { return g_main.window != nullptr && g_main.active; }
+bool Window_IsActive() { return g_main.window != nullptr && Window_State().active; }
 
 void Window_SetCloseHandler(WindowCloseHandler handler) { g_main.closeHandler = handler; }
 
@@ -225,14 +245,14 @@ void Window_HandleEvent(const OS_Event& event)
             g_main.closeHandler();
         break;
     case OS_EventKind::FocusGained:
-        g_main.active = true;
+        Window_State().active = true;
         break;
     case OS_EventKind::FocusLost:
-        g_main.active = false;
+        Window_State().active = false;
         break;
     case OS_EventKind::Resized:
-        g_main.reportedWidth = event.x;
-        g_main.reportedHeight = event.y;
+        Window_State().clientWidth = event.x;
+        Window_State().clientHeight = event.y;
         break;
     default:
         break;
@@ -270,12 +290,17 @@ void Window_SetGameFlags(uint32_t flags)
 {
     g_main.gameFlags = flags;
     g_main.gameFlagsSet = true;
+    Window_SetCursor(GameShowsCursor() ? 0 : -1);
 }
 
 void Window_SetCursorMode(int32_t mode) { g_main.cursorMode = mode; }
 int32_t Window_GetCursorMode() { return g_main.cursorMode; }
 
-DisplayResetRequest Window_GetDisplayResetRequest() { return g_main.reset; }
+DisplayResetRequest Window_GetDisplayResetRequest()
+{
+    const WindowState& state = Window_State();
+    return DisplayResetRequest{state.requestedWidth, state.requestedHeight, state.changeCountdown};
+}
 int32_t Window_GetCaptureCount() { return g_main.captureCount; }
 
 void Win32_KeyDownMessage(int32_t key, bool repeat) { IO_OnKeyDown(key, repeat); }
@@ -345,16 +370,16 @@ int64_t Win32_WindowProc(OS_Window* window, uint32_t message, uint64_t wparam, i
             g_main.skipNextSize = false;
             return 0;
         }
-        g_main.reportedWidth = OS_LowWord(lparam) & 0xFFFF;
-        g_main.reportedHeight = OS_HighWord(lparam) & 0xFFFF;
+        Window_State().clientWidth = OS_LowWord(lparam) & 0xFFFF;
+        Window_State().clientHeight = OS_HighWord(lparam) & 0xFFFF;
         if (wparam != SIZE_MINIMIZED)
-            IO_SetClientSize(g_main.reportedWidth, g_main.reportedHeight);
+            IO_SetClientSize(Window_State().clientWidth, Window_State().clientHeight);
         Win32_HandleMessage(kMessageResized, wparam, 0);
         return 0;
     case WM_ACTIVATE: Win32_HandleMessage(message, wparam, lparam); return 0;
-    case WM_SETFOCUS: g_main.active = true; return 0;
+    case WM_SETFOCUS: Window_State().active = true; return 0;
     case WM_KILLFOCUS:
-        g_main.active = false;
+        Window_State().active = false;
         // Nothing may stay pressed: the releases go to another window.
         IO_ClearKeys();
         IO_ClearMouseDevice(0);
@@ -368,7 +393,7 @@ int64_t Win32_WindowProc(OS_Window* window, uint32_t message, uint64_t wparam, i
         return 1;
     case WM_ACTIVATEAPP:
         Win32_HandleMessage(message, wparam, lparam);
-        g_main.active = wparam != 0;
+        Window_State().active = wparam != 0;
         return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {

@@ -11,6 +11,8 @@
 // passes, the dialogs' caption, the consoles.
 #pragma once
 
+#include "engine/render/window_state.h"
+
 #include <cstdint>
 
 struct OS_Window;
@@ -26,14 +28,12 @@ bool Win32_CreateMainWindow(int32_t width, int32_t height);
 void Win32_DestroyMainWindow();
 OS_Window* Window_GetMain();
 
-// Stores a copy of the caption (null becomes "") and shows it on the main
-// window when there is one.
-void Window_SetCaption(const char* text, bool force = false);
-const char* Window_GetCaption();
-
-// Client-area size of the main window from the system; 0 without a window.
-int32_t Window_GetClientWidth();
-int32_t Window_GetClientHeight();
+// The caption and the client size are the window state's
+// (engine/render/window_state.h); the dialogs follow the caption.
+// Installs the runner's hooks into the window state and the view mapping
+// (the input's mouse, the room, the dialogs' caption); window creation calls
+// it, so do tests that need them without a window.
+void Window_InstallRunnerHooks();
 // The client size that the last resize event reported (0 x 0 before one).
 void Window_GetReportedSize(int32_t* width, int32_t* height);
 

@@ -4,7 +4,8 @@
 // that instance geometry reads, and the pixel-level collision tests of a
 // sprite's frame against points, rectangles, ellipses, lines and another
 // sprite (sprite_collide.cpp), and of shapes against a tile's mask
-// (sprite_tile_collide.cpp).
+// (sprite_tile_collide.cpp). The frame draws are declared here and built in
+// sprite_draw.cpp (see sprite_draw.h).
 // Least form: frame entries point into the loaded file (null for offset 0)
 // until the renderer reads texture pages; run-time textures are never made,
 // so freeing them does nothing; a frame bitmap holds pixels only; vector
@@ -22,6 +23,8 @@
 #include "engine/runtime/object_base.h"
 #include "engine/sequences/sequence_record.h"
 
+class CInstance;
+class CSprite;
 class DataBlock;
 struct TexturePageEntry;  // a frame's place on a texture page (renderer)
 
@@ -71,12 +74,21 @@ public:
     bool enabled = false;
     int32_t tileModes[5] = {0, 0, 0, 0, 0};
     bool meshStale = true;
+
+    // Draws frame stretched to width x height at (x, y), rotated by angle
+    // degrees about the origin when keepOrigin, else from the top-left.
+    // Least form: draws nothing.
+    void Draw(float x, float y, float width, float height, float angle, uint32_t colour, float alpha, int32_t frame,
+              bool keepOrigin, CSprite* sprite);
 };
 
 // Skeleton data of a skeletal sprite. Least form: never loaded.
 class CSpriteSkeletonData {
 public:
     bool IsLoaded() const { return false; }
+    // Draws the skeleton at a float frame. Least form: draws nothing.
+    void DrawFrame(float frame, float x, float y, float xScale, float yScale, float angle, uint32_t colour,
+                   float alpha, CSprite* sprite);
 };
 
 // A rectangle of floats: left, top, right, bottom.
@@ -134,6 +146,36 @@ public:
     // Frame's texture page entry, wrapped into the frames; null for none.
     const TexturePageEntry* FrameTexture(int32_t frame) const;
     void SetNineSlice(CNineSliceData* settings);
+
+    // Drawing (sprite_draw.cpp, frame rules and cull in sprite_draw.h).
+    // The instance draws read the instance's position, image fields and
+    // image index (defined beside the instance drawing in engine/draw):
+    // DrawForInstance untransformed with the unscaled cull radius,
+    // DrawForInstanceExt with its scales, angle, blend and alpha.
+    void DrawForInstance(CInstance* instance);
+    void DrawForInstanceExt(CInstance* instance);
+    // The integer-frame draws; angles in degrees, colours 0x00BBGGRR.
+    void DrawFrameStretched(int32_t frame, float x, float y, float targetWidth, float targetHeight, uint32_t colour,
+                            float alpha);
+    void DrawFrameTiled(int32_t frame, float x, float y, float xScale, float yScale, bool tileHorizontally,
+                        bool tileVertically, float areaLeft, float areaTop, float areaWidth, float areaHeight,
+                        uint32_t colour, float alpha);
+    void DrawFramePart(int32_t frame, float left, float top, float partWidth, float partHeight, float x, float y,
+                       float xScale, float yScale, uint32_t colour, float alpha);
+    // Culls the drawn part; corner colours top-left, top-right,
+    // bottom-right, bottom-left.
+    void DrawFrameGeneral(int32_t frame, float left, float top, float partWidth, float partHeight, float x, float y,
+                          float xScale, float yScale, float angle, uint32_t colour1, uint32_t colour2,
+                          uint32_t colour3, uint32_t colour4, float alpha);
+    // The corners top-left, top-right, bottom-right, bottom-left.
+    void DrawFramePos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                      uint32_t colour, float alpha);
+    // Vector frames. Least form: draw nothing.
+    void DrawVectorFrame(int32_t frame, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
+                         float angle, uint32_t colour, float alpha);
+    void DrawVectorTiled(int32_t frame, float x, float y, float xScale, float yScale, bool tileHorizontally,
+                         bool tileVertically, float areaLeft, float areaTop, float areaWidth, float areaHeight,
+                         uint32_t colour, float alpha);
 
     // Reads the SPRT record at `record` (sprite_load.cpp); false after a
     // load error naming the chunk and offset of the first bad field.

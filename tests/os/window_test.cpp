@@ -1,4 +1,5 @@
 #include "os/os_gl.h"
+#include "os/os_clipboard.h"
 #include "os/os_window.h"
 
 #include <SDL.h>

@@ -131,10 +131,11 @@ TEST_F(VmTest, GraphicsRegistrarEntersTheBoundGroupsInOrder)
                             "draw_healthbar",  "draw_path",       "draw_clear_alpha", "draw_ellipse_color",
                             "draw_get_circle_precision", "draw_primitive_end", "draw_vertex_texture_color",
                             "shader_enable_corner_id", "draw_enable_drawevent", "draw_get_swf_aa_level",
-                            "draw_get_enable_skeleton_blendmodes", "sprite_get_texture"};
+                            "draw_get_enable_skeleton_blendmodes", "sprite_get_texture", "draw_self",
+                            "draw_sprite_tiled_ext"};
     for (const char* name : wanted)
         EXPECT_EQ(registered.count(name), 1u) << name;
-    EXPECT_EQ(registered.size(), 8u - 2u + 18u + 33u + 2u + 9u + 7u + 1u + 17u + 9u);
+    EXPECT_EQ(registered.size(), 8u - 2u + 18u + 33u + 2u + 9u + 7u + 1u + 17u + 9u + 11u);
 }
 
 } // namespace

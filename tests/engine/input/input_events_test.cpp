@@ -5,6 +5,8 @@
 #include "engine/io/input.h"
 #include "engine/platform/host_state.h"
 #include "engine/platform/run_options.h"
+#include "engine/runner/window.h"
+#include "engine/world/room.h"
 #include "engine/world/async_events.h"
 #include "os/os_joystick.h"
 #include "os/os_window.h"
@@ -30,9 +32,17 @@ protected:
         AddObject(kUnder);
         AddObject(kNoMask);
         AddSprite(kSprite, 1);
+        // The mouse reaches the room through the view mapping: a client
+        // area of the room's size maps window positions 1:1.
+        Window_InstallRunnerHooks();
+        if (g_CurrentRoom != nullptr)
+            Window_SetClientSize(g_CurrentRoom->m_width, g_CurrentRoom->m_height);
     }
     void TearDown() override
     {
+        WindowState_Reset();
+        Window_SetHooks(nullptr);
+        ViewMapping_SetHooks(nullptr);
         IO_End();
         Joystick_Reset();
         EventTest::TearDown();
