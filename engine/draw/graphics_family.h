@@ -22,3 +22,4 @@ BuiltinBindings SpriteTextureBuiltins_Bindings();  // sprite_get_texture
 BuiltinBindings SurfaceBuiltins_Bindings();        // surface_* but the pixel, copy and save ones
 BuiltinBindings SurfaceDrawBuiltins_Bindings();    // draw_surface*
 BuiltinBindings SpriteDrawBuiltins_Bindings();     // draw_self, draw_sprite*
+BuiltinBindings ReadBackBuiltins_Bindings();       // draw_getpixel, draw_getpixel_ext
