@@ -20,4 +20,6 @@ BuiltinBindings ShapeBuiltins_Bindings();      // the shapes, their coloured for
 BuiltinBindings PrimitiveBuiltins_Bindings();  // draw_primitive_*, draw_vertex*
 BuiltinBindings SpriteTextureBuiltins_Bindings();  // sprite_get_texture
 BuiltinBindings SurfaceBuiltins_Bindings();        // surface_* but the pixel, copy and save ones
+BuiltinBindings SurfaceDrawBuiltins_Bindings();    // draw_surface*
 BuiltinBindings SpriteDrawBuiltins_Bindings();     // draw_self, draw_sprite*
+BuiltinBindings ReadBackBuiltins_Bindings();       // draw_getpixel, draw_getpixel_ext

@@ -2,6 +2,7 @@
 
 #include "engine/layers/camera_registry.h"
 #include "engine/layers/room_layers.h"
+#include "engine/render/surface_stack.h"
 #include "engine/world/room.h"
 #include "engine/world/room_hooks.h"
 #include "engine/world/save_values.h"
@@ -73,4 +74,5 @@ void Layers_InstallHooks()
     g_RoomCameraHooks.read = ReadCameras;
     g_RoomCameraHooks.apply = ApplyCameras;
     g_RoomLayerHooks.roomDestroyed = RoomLayers_FreeRoom;
+    g_CameraForgetHook = SurfaceStack_ForgetCamera;
 }

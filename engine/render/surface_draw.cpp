@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kSurfaceDegreesToRadians = 0.017453292f;
 
 } // namespace
 
@@ -24,7 +24,7 @@ bool Surface_DrawExt(int32_t id, float x, float y, float xScale, float yScale, f
 {
     const SurfaceRecord* record = Surface_Get(id);
     return record != nullptr && Texture_DrawExt(record->textureId, 0.0f, 0.0f, x, y, xScale, yScale,
-                                                angle * kDegreesToRadians, colour, alpha);
+                                                angle * kSurfaceDegreesToRadians, colour, alpha);
 }
 
 bool Surface_DrawGeneral(int32_t id, float left, float top, float width, float height, float x, float y,
@@ -34,7 +34,7 @@ bool Surface_DrawGeneral(int32_t id, float left, float top, float width, float h
     const SurfaceRecord* record = Surface_Get(id);
     return record != nullptr &&
            Texture_DrawGeneral(record->textureId, left, top, width, height, x, y, xScale, yScale,
-                               angle * kDegreesToRadians, colour1, colour2, colour3, colour4, alpha);
+                               angle * kSurfaceDegreesToRadians, colour1, colour2, colour3, colour4, alpha);
 }
 
 bool Surface_DrawStretched(int32_t id, float x, float y, float width, float height, uint32_t colour, float alpha)

@@ -107,7 +107,7 @@ TEST_F(VmTest, GraphicsOrderIsTheDocumentedOne)
 
 // The registrar enters the bound names in the family's order with their
 // counts; the draw state, colour, shape and primitive groups and the
-// switches are bound whole, the read-back and path members excepted.
+// switches are bound whole, the path member excepted.
 TEST_F(VmTest, GraphicsRegistrarEntersTheBoundGroupsInOrder)
 {
     const int32_t start = BuiltinFunction_GetCount();
@@ -132,10 +132,10 @@ TEST_F(VmTest, GraphicsRegistrarEntersTheBoundGroupsInOrder)
                             "draw_get_circle_precision", "draw_primitive_end", "draw_vertex_texture_color",
                             "shader_enable_corner_id", "draw_enable_drawevent", "draw_get_swf_aa_level",
                             "draw_get_enable_skeleton_blendmodes", "sprite_get_texture", "draw_self",
-                            "draw_sprite_tiled_ext"};
+                            "draw_sprite_tiled_ext", "draw_getpixel"};
     for (const char* name : wanted)
         EXPECT_EQ(registered.count(name), 1u) << name;
-    EXPECT_EQ(registered.size(), 8u - 2u + 18u + 33u + 2u + 9u + 7u + 1u + 17u + 11u);
+    EXPECT_EQ(registered.size(), 8u + 18u + 33u + 2u + 9u + 7u + 1u + 17u + 9u + 11u);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // A fixture for sprite drawing: a 32 x 8 page of four 8 x 8 frames, each its
-// own colour, a 4-frame sprite whose page entries point at them (origin
+// own colour with a white 2 x 2 mark at its top-left, a 4-frame sprite whose page entries point at them (origin
 // 4, 4, cull radius 10), an instance to draw for, and readers for the
 // frames the recorded quads show.
 #pragma once
@@ -30,7 +30,7 @@ protected:
         std::vector<uint32_t> pixels(32 * 8);
         for (int32_t y = 0; y < 8; ++y)
             for (int32_t x = 0; x < 32; ++x)
-                pixels[y * 32 + x] = colours[x / 8];
+                pixels[y * 32 + x] = x % 8 < 2 && y < 2 ? 0xFFFFFFFFu : colours[x / 8];
         m_page = Texture_CreateFromPixels(32, 8, pixels.data(), pixels.size() * 4, kFormatRGBA8);
         ASSERT_GE(m_page, 0);
         for (int32_t i = 0; i < kFrames; ++i) {
