@@ -35,9 +35,9 @@ CViewCamera* CameraArgument(const char* name, RValue* result, int32_t argc, int3
     return g_CameraRegistry.FindById(KZGI32(args, 0));
 }
 
-void ReturnReal(RValue* result, double value) { RValue_InitReal(result, value); }
+void CameraRealResult(RValue* result, double value) { RValue_InitReal(result, value); }
 
-void ReturnMatrix(RValue* result, const Matrix& matrix)
+void CameraMatrixResult(RValue* result, const Matrix& matrix)
 {
     ArrayRecord* record = ArrayRecord_Create();
     result->arr = record;
@@ -83,7 +83,7 @@ void F_CameraCreate(RValue* result, CInstance*, CInstance*, int32_t argc, RValue
         ReportRuntimeError("camera_create() - doesn't take any arguments");
         return;
     }
-    ReturnReal(result, g_CameraRegistry.Create()->Id());
+    CameraRealResult(result, g_CameraRegistry.Create()->Id());
 }
 
 void F_CameraCreateView(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -113,7 +113,7 @@ void F_CameraCreateView(RValue* result, CInstance*, CInstance*, int32_t argc, RV
     camera->SetSpeed(speedX, speedY);
     camera->SetBorder(borderX, borderY);
     camera->RebuildFromRect();
-    ReturnReal(result, camera->Id());
+    CameraRealResult(result, camera->Id());
 }
 
 void F_CameraDestroy(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -171,14 +171,14 @@ void F_CameraGetActive(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     const CViewCamera* active = g_CameraRegistry.Active();
     result->flags = 0;
-    ReturnReal(result, active != nullptr ? active->Id() : -1);
+    CameraRealResult(result, active != nullptr ? active->Id() : -1);
 }
 
 void F_CameraGetDefault(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     const int32_t id = g_CameraRegistry.DefaultCameraId();
     result->flags = 0;
-    ReturnReal(result, g_CameraRegistry.FindById(id) != nullptr ? id : -1);
+    CameraRealResult(result, g_CameraRegistry.FindById(id) != nullptr ? id : -1);
 }
 
 void F_CameraSetDefault(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -288,7 +288,7 @@ void F_CameraGetViewMat(RValue* result, CInstance*, CInstance*, int32_t argc, RV
         camera->RebuildFromRect();
     Matrix view;
     camera->ViewMatrix(&view);
-    ReturnMatrix(result, view);
+    CameraMatrixResult(result, view);
 }
 
 void F_CameraGetProjMat(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -304,7 +304,7 @@ void F_CameraGetProjMat(RValue* result, CInstance*, CInstance*, int32_t argc, RV
     flip.m[5] = -1.0f;
     Matrix flipped;
     Matrix_Multiply(&flipped, projection, flip);
-    ReturnMatrix(result, flipped);
+    CameraMatrixResult(result, flipped);
 }
 
 template <const RValue* (CViewCamera::*kScript)() const>
@@ -334,7 +334,7 @@ template <float (CViewCamera::*kField)() const>
 void GetField(const char* name, RValue* result, int32_t argc, const RValue* args)
 {
     if (const CViewCamera* camera = CameraArgument(name, result, argc, 1, args))
-        ReturnReal(result, (camera->*kField)());
+        CameraRealResult(result, (camera->*kField)());
 }
 
 #define KAVO_CAMERA_GETTER(handler, name, field)                                                                   \
@@ -360,7 +360,7 @@ void F_CameraGetViewTarget(RValue* result, CInstance*, CInstance*, int32_t argc,
         return;
     const int32_t target = camera->Target();
     if (target < 0) {
-        ReturnReal(result, target);
+        CameraRealResult(result, target);
         return;
     }
     result->i64 = RefValue_Make(kRefTypeInstance, target);
@@ -369,7 +369,8 @@ void F_CameraGetViewTarget(RValue* result, CInstance*, CInstance*, int32_t argc,
 }
 
 // ---------------------------------------------------------------------------
-// Views: straight to the built-in array variables of the current room.
+// Views: straight to the built-in array variables of the current room. They
+// check no argument count, but never read an argument that was not passed.
 
 void GetViewVariable(const char* variable, RValue* result, const RValue* args)
 {
@@ -399,11 +400,16 @@ void SetViewVariable(const char* variable, const RValue* args)
 }
 
 #define KAVO_VIEW_ACCESSORS(getter, setter, variable)                                                              \
-    void getter(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)                                     \
+    void getter(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)                                \
     {                                                                                                              \
-        GetViewVariable(variable, result, args);                                                                   \
+        if (argc >= 1)                                                                                             \
+            GetViewVariable(variable, result, args);                                                               \
     }                                                                                                              \
-    void setter(RValue*, CInstance*, CInstance*, int32_t, RValue* args) { SetViewVariable(variable, args); }
+    void setter(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)                                       \
+    {                                                                                                              \
+        if (argc >= 2)                                                                                             \
+            SetViewVariable(variable, args);                                                                       \
+    }
 KAVO_VIEW_ACCESSORS(F_ViewGetCamera, F_ViewSetCamera, "view_camera")
 KAVO_VIEW_ACCESSORS(F_ViewGetVisible, F_ViewSetVisible, "view_visible")
 KAVO_VIEW_ACCESSORS(F_ViewGetXPort, F_ViewSetXPort, "view_xport")

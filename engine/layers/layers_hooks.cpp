@@ -9,31 +9,31 @@
 
 namespace {
 
-void ResetForLoad()
+void ResetCamerasForLoad()
 {
     g_CameraRegistry.Reset();
     g_CameraRegistry.SetDefaultCameraId(g_CameraRegistry.Create()->Id());
 }
 
-void FreeAll()
+void FreeAllCameras()
 {
     g_CameraRegistry.Reset();
     g_CameraRegistry.SetDefaultCameraId(-1);
 }
 
-int32_t CreateFromView(const RoomView& view) { return g_CameraRegistry.CreateFromRoomView(view)->Id(); }
+int32_t CameraFromView(const RoomView& view) { return g_CameraRegistry.CreateFromRoomView(view)->Id(); }
 
-void RoomsLoaded() { g_CameraRegistry.SetSearchStart(g_CameraRegistry.LastHit()); }
+void CamerasAfterRooms() { g_CameraRegistry.SetSearchStart(g_CameraRegistry.LastHit()); }
 
-int32_t Duplicate(int32_t cameraId)
+int32_t DuplicateCamera(int32_t cameraId)
 {
     const CViewCamera* copy = g_CameraRegistry.DuplicateById(cameraId);
     return copy != nullptr ? copy->Id() : -1;
 }
 
-void RoomStart() { g_CameraRegistry.RoomStart(); }
+void CamerasAtRoomStart() { g_CameraRegistry.RoomStart(); }
 
-void RoomEnd(const CRoom& room)
+void CamerasAtRoomEnd(const CRoom& room)
 {
     for (const RoomView& view : room.m_views) {
         if (CViewCamera* camera = g_CameraRegistry.FindById(view.cameraID))
@@ -42,9 +42,9 @@ void RoomEnd(const CRoom& room)
     g_CameraRegistry.RoomEnd();
 }
 
-void WriteCameras(SaveWriter& writer) { g_CameraRegistry.Serialize(writer); }
+void WriteSavedCameras(SaveWriter& writer) { g_CameraRegistry.Serialize(writer); }
 
-bool ReadCameras(SaveReader& reader, std::shared_ptr<void>* staged)
+bool ReadSavedCameras(SaveReader& reader, std::shared_ptr<void>* staged)
 {
     auto saved = std::make_shared<SavedCameras>();
     if (!CCameraRegistry::ReadSaved(reader, saved.get()))
@@ -53,7 +53,7 @@ bool ReadCameras(SaveReader& reader, std::shared_ptr<void>* staged)
     return true;
 }
 
-void ApplyCameras(void* staged)
+void ApplySavedCameras(void* staged)
 {
     g_CameraRegistry.ApplySaved(*static_cast<SavedCameras*>(staged));
     g_CameraRegistry.RefreshRoomCameras();
@@ -63,16 +63,16 @@ void ApplyCameras(void* staged)
 
 void Layers_InstallHooks()
 {
-    g_RoomCameraHooks.resetForLoad = ResetForLoad;
-    g_RoomCameraHooks.freeAll = FreeAll;
-    g_RoomCameraHooks.createFromView = CreateFromView;
-    g_RoomCameraHooks.roomsLoaded = RoomsLoaded;
-    g_RoomCameraHooks.duplicate = Duplicate;
-    g_RoomCameraHooks.roomStart = RoomStart;
-    g_RoomCameraHooks.roomEnd = RoomEnd;
-    g_RoomCameraHooks.write = WriteCameras;
-    g_RoomCameraHooks.read = ReadCameras;
-    g_RoomCameraHooks.apply = ApplyCameras;
+    g_RoomCameraHooks.resetForLoad = ResetCamerasForLoad;
+    g_RoomCameraHooks.freeAll = FreeAllCameras;
+    g_RoomCameraHooks.createFromView = CameraFromView;
+    g_RoomCameraHooks.roomsLoaded = CamerasAfterRooms;
+    g_RoomCameraHooks.duplicate = DuplicateCamera;
+    g_RoomCameraHooks.roomStart = CamerasAtRoomStart;
+    g_RoomCameraHooks.roomEnd = CamerasAtRoomEnd;
+    g_RoomCameraHooks.write = WriteSavedCameras;
+    g_RoomCameraHooks.read = ReadSavedCameras;
+    g_RoomCameraHooks.apply = ApplySavedCameras;
     g_RoomLayerHooks.roomDestroyed = RoomLayers_FreeRoom;
     g_CameraForgetHook = SurfaceStack_ForgetCamera;
 }

@@ -208,6 +208,10 @@ TEST_F(CameraBuiltins, ViewsAreReachedByIndexAndOtherIndicesReadViewZero)
     Call("view_set_visible", {Real(5), Real(1)});
     EXPECT_TRUE(m_room->m_views[5].visible);
     EXPECT_EQ(CallReal("view_get_visible", {Real(5)}), 1);
+    Call("view_set_camera", {Real(2)});
+    EXPECT_EQ(m_room->m_views[2].cameraID, 9) << "a missing argument is not read";
+    RValue missing = Call("view_get_camera", {});
+    EXPECT_EQ(RValue_GetKind(&missing), static_cast<uint32_t>(VALUE_UNDEFINED)) << "the caller's preset stays";
     Call("view_set_wport", {Real(1), Real(321)});
     EXPECT_EQ(CallReal("view_get_wport", {Real(1)}), 321);
     m_room->m_views[6].reserved = 2;
