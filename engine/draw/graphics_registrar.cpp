@@ -331,6 +331,6 @@ void Graphics_RegisterFunctions()
     BuiltinFamily_Register(kGraphicsOrder, {DrawStateBuiltins_Bindings(), ColourBuiltins_Bindings(),
                                             ShapeBuiltins_Bindings(), PrimitiveBuiltins_Bindings(),
                                             SpriteTextureBuiltins_Bindings(), SurfaceBuiltins_Bindings(),
-                                            SurfaceDrawBuiltins_Bindings(), SpriteDrawBuiltins_Bindings(),
+                                            SurfaceDrawBuiltins_Bindings(), SurfacePixelBuiltins_Bindings(), SpriteDrawBuiltins_Bindings(),
                                             ReadBackBuiltins_Bindings()});
 }

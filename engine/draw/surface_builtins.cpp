@@ -3,6 +3,7 @@
 // stack). Surface arguments are surface handles (numbers read as ids).
 #include "engine/draw/graphics_family.h"
 #include "engine/render/gpu_texture.h"
+#include "engine/render/read_back.h"
 #include "engine/render/surface.h"
 #include "engine/render/surface_stack.h"
 #include "engine/runtime/builtin_variables_access.h"
@@ -14,9 +15,6 @@
 namespace {
 
 constexpr int32_t kSurfaceLargestResize = 8192;
-
-// Whether the device can make surfaces of a valid format.
-bool SurfaceFormatSupported(int32_t) { return true; }
 
 int32_t SurfaceHandleArg(const RValue* args, int32_t n)
 {
@@ -39,7 +37,7 @@ void F_SurfaceCreate(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
             ReportRuntimeError("Surface can't be created with format %d\n", format);
             return;
         }
-        if (!SurfaceFormatSupported(format)) {
+        if (!Graphics_IsSurfaceFormatSupported(format)) {
             ReportRuntimeError("Platform doesn't support surface created with format %d\n", format);
             return;
         }
@@ -118,7 +116,7 @@ void F_SurfaceGetFormat(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 void F_SurfaceFormatIsSupported(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const int32_t format = KZGI32(args, 0);
-    BuiltinAccess::SetReal(result, Surface_IsValidFormat(format) && SurfaceFormatSupported(format) ? 1.0 : 0.0);
+    BuiltinAccess::SetReal(result, Surface_IsValidFormat(format) && Graphics_IsSurfaceFormatSupported(format) ? 1.0 : 0.0);
 }
 
 void F_SurfaceGetTarget(RValue* result, CInstance*, CInstance*, int32_t, RValue*)

@@ -6,6 +6,7 @@
 #include "engine/render/matrix.h"
 #include "engine/render/render_state.h"
 #include "engine/render/surface_stack.h"
+#include "engine/sprites/sprite_draw.h"
 
 namespace {
 
@@ -62,6 +63,9 @@ void RestoreSurfaceViewRect(float x, float y, float width, float height, float a
     LoadCameraAndApply(camera, view, projection);
 }
 
+bool SurfaceCullSuppressed() { return CullSuppressed != 0; }
+void SetSurfaceCullSuppressed(bool suppressed) { CullSuppressed = suppressed ? 1 : 0; }
+
 } // namespace
 
 void SurfaceCameraHooks_Install()
@@ -70,5 +74,7 @@ void SurfaceCameraHooks_Install()
     hooks.activeCamera = &SurfaceActiveCamera;
     hooks.restoreCamera = &RestoreSurfaceCamera;
     hooks.restoreViewRect = &RestoreSurfaceViewRect;
+    hooks.cullSuppressed = &SurfaceCullSuppressed;
+    hooks.setCullSuppressed = &SetSurfaceCullSuppressed;
     SurfaceStack_SetHooks(&hooks);
 }
