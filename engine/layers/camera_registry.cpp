@@ -253,6 +253,20 @@ void CCameraRegistry::InsertAt(std::unique_ptr<CViewCamera> camera, int32_t id)
     m_slots[static_cast<size_t>(id)] = std::move(camera);
 }
 
+bool Camera_ViewMatrices(int32_t cameraId, Matrix* viewProjection, Matrix* inverseViewProjection)
+{
+    CViewCamera* camera = g_CameraRegistry.FindById(cameraId);
+    if (camera == nullptr)
+        return false;
+    if (camera->IsViewFromRect())
+        camera->RebuildFromRect();
+    if (viewProjection != nullptr)
+        camera->ViewProjMatrix(viewProjection);
+    if (inverseViewProjection != nullptr)
+        camera->InverseViewProjMatrix(inverseViewProjection);
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Saved state
 

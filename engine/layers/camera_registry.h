@@ -96,6 +96,11 @@ private:
 
 extern CCameraRegistry g_CameraRegistry;
 
+// The camera's view-projection matrix and its inverse, rebuilt from its
+// rectangle first when one is pending; false when no camera has the id.
+// (The shape of the window-to-room mapping's camera hook.)
+bool Camera_ViewMatrices(int32_t cameraId, Matrix* viewProjection, Matrix* inverseViewProjection);
+
 // Called with a destroyed camera's id so that surface-stack entries that
 // saved it restore no camera; unset, nothing happens.
 extern void (*g_CameraForgetHook)(int32_t cameraId);

@@ -57,6 +57,22 @@ TEST_F(CameraRegistryTest, DestroyingClearsActiveFallbackAndTheSurfaceStacksIds)
     g_CameraForgetHook = saved;
 }
 
+TEST_F(CameraRegistryTest, TheMappingsMatricesComeAfterAPendingRebuild)
+{
+    CViewCamera* camera = g_CameraRegistry.Create();
+    camera->SetViewWidth(200);
+    camera->SetViewHeight(100);
+    camera->SetViewX(50);
+    camera->MarkViewFromRect();
+    Matrix viewProjection, inverse;
+    ASSERT_TRUE(Camera_ViewMatrices(camera->Id(), &viewProjection, &inverse));
+    EXPECT_FALSE(camera->IsViewFromRect());
+    // The view's centre maps to the middle of clip space and back.
+    EXPECT_NEAR(150.0f * viewProjection.m[0] + 50.0f * viewProjection.m[4] + viewProjection.m[12], 0.0f, 1e-5f);
+    EXPECT_NEAR(inverse.m[12], 150.0f, 1e-3f);
+    EXPECT_FALSE(Camera_ViewMatrices(99, &viewProjection, &inverse));
+}
+
 TEST_F(CameraRegistryTest, ADuplicateCopiesSettingsScriptsAndMatricesButIsItsOwn)
 {
     CViewCamera* source = g_CameraRegistry.Create();
