@@ -13,20 +13,20 @@
 namespace {
 
 template <typename T>
-T ReadAt(const void* pixels, size_t index)
+T PixelReadAt(const void* pixels, size_t index)
 {
     T value;
     std::memcpy(&value, static_cast<const uint8_t*>(pixels) + index * sizeof(T), sizeof(T));
     return value;
 }
 
-void SetReal(RValue* result, double value)
+void PixelSetReal(RValue* result, double value)
 {
     result->flags = 0;
     RValue_InitReal(result, value);
 }
 
-void SetFourReals(RValue* result, const double values[4])
+void PixelSetFourReals(RValue* result, const double values[4])
 {
     ArrayRecord* record = ArrayRecord_Create();
     result->arr = record;
@@ -79,47 +79,47 @@ int32_t Pixel_ToValue(RValue* result, const void* pixels, int32_t format)
         return 0;
     switch (format) {
     case kFormatRGBA8:
-        SetReal(result, static_cast<double>(ReadAt<uint32_t>(pixels, 0)));
+        PixelSetReal(result, static_cast<double>(PixelReadAt<uint32_t>(pixels, 0)));
         return 1;
     case kFormatRGBA4: {
-        const uint16_t word = ReadAt<uint16_t>(pixels, 0);
+        const uint16_t word = PixelReadAt<uint16_t>(pixels, 0);
         const auto channel = [word](int32_t shift) { return (((word >> shift) & 0xFu) * 255u) / 15u; };
         const uint32_t packed = channel(8) | (channel(4) << 8) | (channel(0) << 16) | (channel(12) << 24);
-        SetReal(result, static_cast<double>(packed));
+        PixelSetReal(result, static_cast<double>(packed));
         return 1;
     }
     case kFormatR8:
-        SetReal(result, static_cast<double>(ReadAt<uint8_t>(pixels, 0)));
+        PixelSetReal(result, static_cast<double>(PixelReadAt<uint8_t>(pixels, 0)));
         return 1;
     case kFormatRG8:
-        SetReal(result, static_cast<double>(ReadAt<uint16_t>(pixels, 0)));
+        PixelSetReal(result, static_cast<double>(PixelReadAt<uint16_t>(pixels, 0)));
         return 1;
     case kFormatR16F: {
-        const double values[4] = {Pixel_HalfToFloat(ReadAt<uint16_t>(pixels, 0)), 0.0, 0.0, 0.0};
-        SetFourReals(result, values);
+        const double values[4] = {Pixel_HalfToFloat(PixelReadAt<uint16_t>(pixels, 0)), 0.0, 0.0, 0.0};
+        PixelSetFourReals(result, values);
         return 1;
     }
     case kFormatR32F: {
-        const double values[4] = {ReadAt<float>(pixels, 0), 0.0, 0.0, 0.0};
-        SetFourReals(result, values);
+        const double values[4] = {PixelReadAt<float>(pixels, 0), 0.0, 0.0, 0.0};
+        PixelSetFourReals(result, values);
         return 1;
     }
     case kFormatRGBA16F: {
         double values[4];
         for (size_t i = 0; i < 4; ++i)
-            values[i] = Pixel_HalfToFloat(ReadAt<uint16_t>(pixels, i));
-        SetFourReals(result, values);
+            values[i] = Pixel_HalfToFloat(PixelReadAt<uint16_t>(pixels, i));
+        PixelSetFourReals(result, values);
         return 1;
     }
     case kFormatRGBA32F: {
         double values[4];
         for (size_t i = 0; i < 4; ++i)
-            values[i] = ReadAt<float>(pixels, i);
-        SetFourReals(result, values);
+            values[i] = PixelReadAt<float>(pixels, i);
+        PixelSetFourReals(result, values);
         return 1;
     }
     default:
-        SetReal(result, 0.0);
+        PixelSetReal(result, 0.0);
         return -1;
     }
 }
