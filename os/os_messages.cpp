@@ -231,7 +231,12 @@ void TranslateToMessages(const SDL_Event& e)
     case SDL_KEYUP: TranslateKey(e.key); break;
     case SDL_TEXTINPUT: TranslateText(e.text); break;
     case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID)
+        if (e.motion.which == SDL_TOUCH_MOUSEID)
+            break;
+        if (SDL_GetRelativeMouseMode() == SDL_TRUE)
+            Post(OS_Window_FromId(e.motion.windowID), WM_MOUSEMOVE, ButtonBits(e.motion.state) | kMouseMoveRelative,
+                 OS_MakeLParam(e.motion.xrel, e.motion.yrel));
+        else
             Post(OS_Window_FromId(e.motion.windowID), WM_MOUSEMOVE, ButtonBits(e.motion.state),
                  OS_MakeLParam(e.motion.x, e.motion.y));
         break;

@@ -52,6 +52,9 @@ constexpr uint64_t SIZE_MAXIMIZED = 2;
 
 // WM_SETCURSOR: the low word of lparam says where the mouse is.
 constexpr int32_t kHitClient = 1;
+// WM_MOUSEMOVE's wparam bit while the relative mouse mode holds the mouse:
+// lparam then carries the motion, not a position.
+constexpr uint64_t kMouseMoveRelative = uint64_t{1} << 32;
 
 // Key message lparam bits.
 constexpr int64_t kKeyExtendedBit = 1 << 24;

@@ -535,6 +535,12 @@ void IO_OnMouseMove(int32_t x, int32_t y)
     g_io.message.mouseY = y;
 }
 
+void IO_OnMouseMotion(int32_t dx, int32_t dy)
+{
+    g_io.message.mouseX = static_cast<int32_t>(std::clamp<int64_t>(int64_t{g_io.message.mouseX} + dx, INT32_MIN, INT32_MAX));
+    g_io.message.mouseY = static_cast<int32_t>(std::clamp<int64_t>(int64_t{g_io.message.mouseY} + dy, INT32_MIN, INT32_MAX));
+}
+
 int32_t IO_PointerDown(int32_t pointerId, int32_t x, int32_t y)
 {
     for (int32_t s = 0; s < kPointerSlotCount; ++s) {

@@ -84,6 +84,9 @@ void IO_OnMouseButtonUp(int32_t button, int32_t x, int32_t y);
 void IO_OnWheelUp();
 void IO_OnWheelDown();
 void IO_OnMouseMove(int32_t x, int32_t y);
+// Motion of the locked mouse (the system reports no positions then): added
+// to the message side's position, which the lock puts back at the centre.
+void IO_OnMouseMotion(int32_t dx, int32_t dy);
 
 // Touch pointers (the window procedure's pointer messages). Down takes the
 // first free slot and answers it (-1 when all 128 are taken); update and up

@@ -2,6 +2,7 @@
 
 #include "engine/render/display.h"
 #include "engine/render/matrix.h"
+#include "engine/render/pixel_value.h"
 #include "engine/render/quad_emitters.h"
 #include "engine/render/render_state.h"
 #include "engine/render/vertex_batch.h"
@@ -17,8 +18,6 @@
 #include <limits>
 
 namespace {
-
-PixelToValueFunction g_pixelToValue = nullptr;
 
 // Per surface format: 0 not probed yet, 1 usable as a target, -1 not.
 std::array<int8_t, kFormatRGBA32F + 1> g_formatProbe{};
@@ -193,18 +192,14 @@ PixelBlock Graphics_ReadScreenPixels(int32_t x, int32_t y, int32_t width, int32_
     return screen->ReadPixelsEx(x, y, width, height);
 }
 
-void Graphics_SetPixelToValue(PixelToValueFunction convert) { g_pixelToValue = convert; }
-
 bool Graphics_GetScreenPixel(int32_t x, int32_t y, RValue* out)
 {
     int32_t format = kFormatRGBA8;
     const PixelBlock pixel = Graphics_ReadScreenPixels(x, y, 1, 1, &format);
-    if (pixel == nullptr || g_pixelToValue == nullptr) {
-        RValue_InitReal(out, 0.0);
-        return false;
-    }
     RValue_InitReal(out, 0.0);
-    g_pixelToValue(out, pixel.get(), format);
+    if (pixel == nullptr)
+        return false;
+    Pixel_ToValue(out, pixel.get(), format);
     if ((out->kind & kRValueKindMask) == VALUE_REAL) {
         // A colour word with alpha on top stays positive.
         const double truncated = std::trunc(out->real);

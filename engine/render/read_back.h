@@ -6,7 +6,7 @@
 // Sizes are 64-bit: width x height x bytes per pixel never wraps.
 // Main thread only.
 // May call: the display, GPU textures, the vertex batch, the matrices, the
-// quad emitters.
+// quad emitters, the pixel values.
 #pragma once
 
 #include "engine/render/gpu_texture.h"
@@ -32,12 +32,9 @@ void GPUTexture_WritePixels(const void* pixels, GPUTexture* texture, int32_t x, 
 // null) gets the ScreenTexture's surface format.
 PixelBlock Graphics_ReadScreenPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t* format);
 
-// Converts one pixel of a surface format into a script value; 1 done, -1 an
-// unsupported format, 0 no data. The drawing layer installs its converter.
-using PixelToValueFunction = int32_t (*)(RValue* result, const void* pixel, int32_t format);
-void Graphics_SetPixelToValue(PixelToValueFunction convert);
-// One ScreenTexture pixel as a value (a real result taken as an unsigned
-// 32-bit number); false, with the real 0, without pixels.
+// One ScreenTexture pixel as a value (Pixel_ToValue; a real result is
+// taken as an unsigned 32-bit number); false, with the real 0, without
+// pixels.
 bool Graphics_GetScreenPixel(int32_t x, int32_t y, RValue* out);
 
 // Draws source's (sx, sy, w, h) 1:1 at (x, y) on the bound target, which is

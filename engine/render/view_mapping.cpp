@@ -132,6 +132,7 @@ void ViewSlots_ComputePortScale(int32_t surfaceWidth, int32_t surfaceHeight)
 }
 
 PortScale ViewSlots_GetPortScale() { return g_map.portScale; }
+void ViewSlots_SetPortScale(const PortScale& scale) { g_map.portScale = scale; }
 
 void AppSurface_SetPlacement(const AppSurfacePlacement& placement) { g_map.placement = placement; }
 AppSurfacePlacement AppSurface_GetPlacement() { return g_map.placement; }

@@ -48,6 +48,9 @@ struct PortScale {
 // likewise for heights; a zero span (or no set slot) keeps 1.
 void ViewSlots_ComputePortScale(int32_t surfaceWidth, int32_t surfaceHeight);
 PortScale ViewSlots_GetPortScale();
+// Room drawing sets (1, 1) for the passes outside the views and restores
+// the computed scale after.
+void ViewSlots_SetPortScale(const PortScale& scale);
 
 // The application surface as the frame draws it: its size, the
 // keep-aspect option and whether it is active this frame.

@@ -5,6 +5,7 @@
 #include "engine/render/display.h"
 #include "engine/render/gpu_texture.h"
 #include "engine/render/render_state.h"
+#include "engine/render/surface.h"
 #include "engine/render/vertex_batch.h"
 #include "engine/render/window_state.h"
 #include "os/os_gl.h"
@@ -113,6 +114,8 @@ void Display_ApplyWindowChange()
 
 bool Graphics_ApplyWindowChange()
 {
+    // Surfaces belong to the old size.
+    Surface_FreeAll();
     Display_ApplyWindowChange();
     if (Display_HasDevice()) {
         Graphics_Clear(0, 1.0f, kClearAll);

@@ -1,9 +1,10 @@
 // Applying the window changes that the window state records: the requested
 // client size at once, and the whole change (size, full screen) when the
-// countdown expires: the window resized or switched, the ScreenTexture made
+// countdown expires: every surface freed, the window resized or switched, the ScreenTexture made
 // again at the new size, the render size set and the screen cleared.
 // Main thread only, between frames.
-// May call: the window state, the display, GPU textures, os/ window frame.
+// May call: the window state, the display, GPU textures, surfaces, os/
+// window frame.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,8 @@
 #include "engine/input/joystick_events.h"
 #include "engine/io/input.h"
 #include "engine/platform/console.h"
+#include "engine/layers/camera_registry.h"
+#include "engine/layers/view_camera.h"
 #include "engine/platform/host_state.h"
 #include "engine/render/view_mapping.h"
 #include "engine/world/room.h"
@@ -101,6 +103,19 @@ bool CurrentRoomViewVisible(int32_t n)
     return g_CurrentRoom != nullptr && n >= 0 && n < kRoomViewCount && g_CurrentRoom->m_views[static_cast<size_t>(n)].visible;
 }
 
+// The camera's matrices, rebuilt from its rectangle first when it keeps one.
+bool CameraMatrices(int32_t cameraId, Matrix* viewProj, Matrix* inverseViewProj)
+{
+    CViewCamera* camera = g_CameraRegistry.FindById(cameraId);
+    if (camera == nullptr)
+        return false;
+    if (camera->IsViewFromRect())
+        camera->RebuildFromRect();
+    camera->ViewProjMatrix(viewProj);
+    camera->InverseViewProjMatrix(inverseViewProj);
+    return true;
+}
+
 void DeviceWindowPosition(int32_t device, int32_t* x, int32_t* y)
 {
     *x = IO_DeviceX(device);
@@ -154,6 +169,7 @@ void Window_InstallRunnerHooks()
     ViewMappingHooks mapping;
     mapping.roomSize = CurrentRoomSize;
     mapping.roomViewVisible = CurrentRoomViewVisible;
+    mapping.cameraMatrices = CameraMatrices;
     mapping.mousePosition = DeviceWindowPosition;
     ViewMapping_SetHooks(&mapping);
 }
@@ -322,7 +338,12 @@ void Win32_HandleMessage(uint32_t message, uint64_t wparam, int64_t lparam)
         IO_ClearMouseDevice(0);
         break;
     case WM_CHAR: IO_OnChar(static_cast<uint32_t>(wparam)); break;
-    case WM_MOUSEMOVE: IO_OnMouseMove(OS_LowWord(lparam), OS_HighWord(lparam)); break;
+    case WM_MOUSEMOVE:
+        if ((wparam & kMouseMoveRelative) != 0)
+            IO_OnMouseMotion(OS_LowWord(lparam), OS_HighWord(lparam));
+        else
+            IO_OnMouseMove(OS_LowWord(lparam), OS_HighWord(lparam));
+        break;
     case WM_MOUSEWHEEL: {
         const int32_t delta = OS_HighWord(static_cast<int64_t>(wparam));
         if (delta > 0)

@@ -176,6 +176,25 @@ TEST_F(InputLatch, LockedMouseReportsNoDeltaForTenSettleSteps)
     EXPECT_EQ(IO_MouseDeltaY(), 10);
 }
 
+TEST_F(InputLatch, LockedMotionAddsUpFromTheCentreEachStep)
+{
+    IO_SetClientSize(200, 100);
+    IO_SetMouseLock(true);
+    for (int32_t step = 0; step < 10; ++step)
+        Step();
+    // Several motions in one step add up; the next step starts at the centre.
+    IO_OnMouseMotion(3, -2);
+    IO_OnMouseMotion(4, -1);
+    Step();
+    EXPECT_EQ(IO_MouseDeltaX(), 7);
+    EXPECT_EQ(IO_MouseDeltaY(), -3);
+    IO_OnMouseMotion(-5, 0);
+    Step();
+    EXPECT_EQ(IO_MouseDeltaX(), -5);
+    EXPECT_EQ(IO_MouseDeltaY(), 0);
+    IO_SetMouseLock(false);
+}
+
 TEST_F(InputLatch, ShiftSidesComeFromThePhysicalKeyState)
 {
     OS_Keys_Note(SDL_SCANCODE_RSHIFT, VK_SHIFT, true);
