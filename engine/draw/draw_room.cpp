@@ -29,10 +29,6 @@ bool g_DrawEventEnabled = true;
 
 namespace {
 
-// The port scale Pre Draw, Post Draw and the GUI pass run with, and each
-// view restores after it.
-void SetPortScale(const PortScale&) {}
-
 constexpr const char* kUnbalancedMessage =
     "Unbalanced surface stack. You MUST use surface_reset_target() for each set.";
 constexpr float kCursorDepth = 16000.0f;
@@ -92,7 +88,7 @@ void DrawView(int32_t index, const RoomView& view)
         g_RoomDraw.viewSurfaceTexture = nullptr;
         Surface_ResetTarget();
     }
-    SetPortScale(savedScale);
+    ViewSlots_SetPortScale(savedScale);
 }
 
 void DrawViews(CRoom* room)
@@ -177,7 +173,7 @@ void DrawFrame(CRoom* room, const BackBuffer& back)
     // Pre Draw, on the window.
     Graphics_SetViewport(0, 0, back.width, back.height);
     Camera_SetDefaultView(0.0f, 0.0f, static_cast<float>(back.width), static_cast<float>(back.height), 0.0f);
-    SetPortScale(PortScale{});
+    ViewSlots_SetPortScale(PortScale{});
     const bool cleared = DrawEvent_FirePreDraw(back.Whole(), kEventDrawType, kDrawPre, room->m_clearDisplayBuffer);
     const bool clearLater = room->m_clearDisplayBuffer && !cleared && app.active;
     if (room->m_clearDisplayBuffer && !cleared && !app.active)
@@ -201,17 +197,17 @@ void DrawFrame(CRoom* room, const BackBuffer& back)
     Graphics_SetViewport(0, 0, back.width, back.height);
     Graphics_SetView2D(0.0f, 0.0f, static_cast<float>(back.width), static_cast<float>(back.height), 0.0f);
     const PortScale savedScale = ViewSlots_GetPortScale();
-    SetPortScale(PortScale{});
+    ViewSlots_SetPortScale(PortScale{});
     if (clearLater)
         ClearToWindowColour();
     DrawEvent_Fire(back.Whole(), kEventDrawType, kDrawPost);
     UpdateActiveLists();
 
     if (!BalanceSurfaceStack()) {
-        SetPortScale(savedScale);
+        ViewSlots_SetPortScale(savedScale);
         return;
     }
-    SetPortScale(savedScale);
+    ViewSlots_SetPortScale(savedScale);
     Draw_SetCurrentDepth(0.0f);
     AppSurfacePlacement placement;
     placement.width = app.width;
