@@ -38,7 +38,10 @@ kavo_build "$program" "$data"
 game="$KAVO_BUILD_DIR/samples/$sample.win"
 if [ "$mode" = window ]; then
   echo "run.sh: opening a window for the $sample sample"
-  exec "$KAVO_BUILD_DIR/$program" -game "$game" "$@"
+  # The first-room sample ends after 40 frames unless asked to stay open.
+  keep=()
+  [ "$sample" = first_room ] && keep=(keep_open)
+  exec "$KAVO_BUILD_DIR/$program" -game "$game" "${keep[@]}" "$@"
 else
   echo "run.sh: no display, running the $sample sample headless (nothing is shown)"
   SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" exec "$KAVO_BUILD_DIR/$program" -game "$game" "$@"

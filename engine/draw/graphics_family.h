@@ -19,7 +19,8 @@ BuiltinBindings ColourBuiltins_Bindings();     // colour_*, make_colour_*, merge
 BuiltinBindings ShapeBuiltins_Bindings();      // the shapes, their coloured forms and the clears
 BuiltinBindings PrimitiveBuiltins_Bindings();  // draw_primitive_*, draw_vertex*
 BuiltinBindings SpriteTextureBuiltins_Bindings();  // sprite_get_texture
-BuiltinBindings SurfaceBuiltins_Bindings();        // surface_* but the pixel, copy and save ones
+BuiltinBindings SurfaceBuiltins_Bindings();        // the other surface_* built-ins
 BuiltinBindings SurfaceDrawBuiltins_Bindings();    // draw_surface*
+BuiltinBindings SurfacePixelBuiltins_Bindings();   // surface_getpixel*, surface_copy*, surface_save*, screen_save*
 BuiltinBindings SpriteDrawBuiltins_Bindings();     // draw_self, draw_sprite*
 BuiltinBindings ReadBackBuiltins_Bindings();       // draw_getpixel, draw_getpixel_ext

@@ -2,7 +2,6 @@
 // which the draw state and read-back, colours, shapes, user primitives, the
 // drawing switches, the sprite drawing and the surfaces are bound so far.
 #include "engine/draw/graphics_family.h"
-#include "engine/render/pixel_value.h"
 #include "engine/render/read_back.h"
 
 #include <iterator>
@@ -325,12 +324,9 @@ std::span<const BuiltinName> Graphics_BuiltinOrder() { return kGraphicsOrder; }
 
 void Graphics_RegisterFunctions()
 {
-    // The screen read-back converts its pixels with the value rules of the
-    // surface formats.
-    Graphics_SetPixelToValue(Pixel_ToValue);
     BuiltinFamily_Register(kGraphicsOrder, {DrawStateBuiltins_Bindings(), ColourBuiltins_Bindings(),
                                             ShapeBuiltins_Bindings(), PrimitiveBuiltins_Bindings(),
                                             SpriteTextureBuiltins_Bindings(), SurfaceBuiltins_Bindings(),
-                                            SurfaceDrawBuiltins_Bindings(), SpriteDrawBuiltins_Bindings(),
+                                            SurfaceDrawBuiltins_Bindings(), SurfacePixelBuiltins_Bindings(), SpriteDrawBuiltins_Bindings(),
                                             ReadBackBuiltins_Bindings()});
 }

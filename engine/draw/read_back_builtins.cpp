@@ -2,6 +2,7 @@
 // position, mapped through the view being drawn, as the value its format
 // gives (engine/render/pixel_value.h); draw_getpixel keeps a colour's low
 // 24 bits and an array's first three elements. A failed read gives 0.
+#include "engine/world/room_views.h"
 #include "engine/draw/array_from_reals.h"
 #include "engine/draw/graphics_family.h"
 #include "engine/render/read_back.h"
@@ -17,7 +18,7 @@ namespace {
 
 // The view whose mapping the read goes through: the room drawing's current
 // view once it keeps one (0 outside the view passes).
-int32_t CurrentView() { return 0; }
+int32_t CurrentView() { return g_ViewCurrent; }
 
 // The screen pixel under room position (x, y) into result; false (result
 // the real 0) when nothing could be read.

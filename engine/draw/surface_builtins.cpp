@@ -3,6 +3,7 @@
 // stack). Surface arguments are surface handles (numbers read as ids).
 #include "engine/draw/graphics_family.h"
 #include "engine/render/gpu_texture.h"
+#include "engine/render/read_back.h"
 #include "engine/render/surface.h"
 #include "engine/render/surface_stack.h"
 #include "engine/runtime/builtin_variables_access.h"
@@ -11,16 +12,11 @@
 #include "engine/runtime/rvalue.h"
 #include "engine/vm/builtin_args.h"
 
-using namespace BuiltinAccess;
-
 namespace {
 
-constexpr int32_t kLargestResize = 8192;
+constexpr int32_t kSurfaceLargestResize = 8192;
 
-// Whether the device can make surfaces of a valid format.
-bool FormatSupported(int32_t) { return true; }
-
-int32_t SurfaceArg(const RValue* args, int32_t n)
+int32_t SurfaceHandleArg(const RValue* args, int32_t n)
 {
     return Arg_GetHandleChecked(args, n, kRefTypeSurface, nullptr, true, false);
 }
@@ -41,23 +37,23 @@ void F_SurfaceCreate(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
             ReportRuntimeError("Surface can't be created with format %d\n", format);
             return;
         }
-        if (!FormatSupported(format)) {
+        if (!Graphics_IsSurfaceFormatSupported(format)) {
             ReportRuntimeError("Platform doesn't support surface created with format %d\n", format);
             return;
         }
     }
-    SetRef(result, kRefTypeSurface, Surface_Create(width, height, -1, format));
+    BuiltinAccess::SetRef(result, kRefTypeSurface, Surface_Create(width, height, -1, format));
 }
 
 void F_SurfaceCreateExt(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     ReportRuntimeErrorText("surface_create_ext() not supported");
-    SetReal(result, -1.0);
+    BuiltinAccess::SetReal(result, -1.0);
 }
 
 void F_SurfaceFree(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = SurfaceArg(args, 0);
+    const int32_t id = SurfaceHandleArg(args, 0);
     if (id < 0)
         return;
     if (Surface_IsTarget(id)) {
@@ -70,15 +66,15 @@ void F_SurfaceFree(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_SurfaceExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Surface_Exists(SurfaceArg(args, 0)) ? 1.0 : 0.0);
+    BuiltinAccess::SetReal(result, Surface_Exists(SurfaceHandleArg(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_SurfaceResize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = SurfaceArg(args, 0);
+    const int32_t id = SurfaceHandleArg(args, 0);
     const int32_t width = KZGI32(args, 1);
     const int32_t height = KZGI32(args, 2);
-    if (width < 1 || height < 1 || width > kLargestResize || height > kLargestResize) {
+    if (width < 1 || height < 1 || width > kSurfaceLargestResize || height > kSurfaceLargestResize) {
         ReportRuntimeErrorText("Invalid surface dimensions");
         return;
     }
@@ -86,7 +82,7 @@ void F_SurfaceResize(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
         g_ApplicationSurface.resizePending = true;
         g_ApplicationSurface.pendingWidth = width;
         g_ApplicationSurface.pendingHeight = height;
-        SetReal(result, 1.0);
+        BuiltinAccess::SetReal(result, 1.0);
         return;
     }
     if (!Surface_Exists(id)) {
@@ -94,58 +90,58 @@ void F_SurfaceResize(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
         return;
     }
     if (Surface_Resize(id, width, height))
-        SetReal(result, 1.0);
+        BuiltinAccess::SetReal(result, 1.0);
 }
 
 void F_SurfaceGetWidth(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Surface_GetWidth(SurfaceArg(args, 0)));
+    BuiltinAccess::SetReal(result, Surface_GetWidth(SurfaceHandleArg(args, 0)));
 }
 
 void F_SurfaceGetHeight(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Surface_GetHeight(SurfaceArg(args, 0)));
+    BuiltinAccess::SetReal(result, Surface_GetHeight(SurfaceHandleArg(args, 0)));
 }
 
 void F_SurfaceGetTexture(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetInt64(result, Surface_GetTexture(SurfaceArg(args, 0)));
+    BuiltinAccess::SetInt64(result, Surface_GetTexture(SurfaceHandleArg(args, 0)));
 }
 
 void F_SurfaceGetFormat(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Surface_GetFormat(SurfaceArg(args, 0)));
+    BuiltinAccess::SetReal(result, Surface_GetFormat(SurfaceHandleArg(args, 0)));
 }
 
 void F_SurfaceFormatIsSupported(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const int32_t format = KZGI32(args, 0);
-    SetReal(result, Surface_IsValidFormat(format) && FormatSupported(format) ? 1.0 : 0.0);
+    BuiltinAccess::SetReal(result, Surface_IsValidFormat(format) && Graphics_IsSurfaceFormatSupported(format) ? 1.0 : 0.0);
 }
 
 void F_SurfaceGetTarget(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Surface_GetTarget());
+    BuiltinAccess::SetReal(result, Surface_GetTarget());
 }
 
 void F_SurfaceGetTargetExt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Surface_GetTargetSlot(KZGI32(args, 0)));
+    BuiltinAccess::SetReal(result, Surface_GetTargetSlot(KZGI32(args, 0)));
 }
 
 void F_SurfaceSetTarget(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Surface_SetTargetSlot(0, SurfaceArg(args, 0)) ? 1.0 : 0.0);
+    BuiltinAccess::SetReal(result, Surface_SetTargetSlot(0, SurfaceHandleArg(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_SurfaceSetTargetExt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Surface_SetTargetSlot(KZGI32(args, 0), SurfaceArg(args, 1)) ? 1.0 : 0.0);
+    BuiltinAccess::SetReal(result, Surface_SetTargetSlot(KZGI32(args, 0), SurfaceHandleArg(args, 1)) ? 1.0 : 0.0);
 }
 
 void F_SurfaceResetTarget(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Surface_ResetTarget() ? 1.0 : 0.0);
+    BuiltinAccess::SetReal(result, Surface_ResetTarget() ? 1.0 : 0.0);
 }
 
 void F_SurfaceDepthDisable(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -155,7 +151,7 @@ void F_SurfaceDepthDisable(RValue*, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_SurfaceGetDepthDisable(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Surface_GetDepthEnabled() ? 0.0 : 1.0);
+    BuiltinAccess::SetReal(result, Surface_GetDepthEnabled() ? 0.0 : 1.0);
 }
 
 constexpr BuiltinBinding kSurfaceBindings[] = {

@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFu;
+constexpr uint32_t kSurfaceWhite = 0xFFFFFFu;
 
 // The surface id of argument 0, or -1 after reporting a missing surface.
-int32_t DrawnSurface(const RValue* args)
+int32_t DrawnSurfaceArg(const RValue* args)
 {
     const int32_t id = Arg_GetHandleChecked(args, 0, kRefTypeSurface, nullptr, true, false);
     if (!Surface_Exists(id)) {
@@ -26,39 +26,39 @@ int32_t DrawnSurface(const RValue* args)
     return id;
 }
 
-uint32_t ColourArg(const RValue* args, int32_t n) { return static_cast<uint32_t>(KZGI32(args, n)); }
+uint32_t SurfaceColourArg(const RValue* args, int32_t n) { return static_cast<uint32_t>(KZGI32(args, n)); }
 
 void F_DrawSurface(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (const int32_t id = DrawnSurface(args); id >= 0)
+    if (const int32_t id = DrawnSurfaceArg(args); id >= 0)
         Surface_DrawAt(id, KZGF(args, 1), KZGF(args, 2));
 }
 
 void F_DrawSurfaceExt(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (const int32_t id = DrawnSurface(args); id >= 0)
+    if (const int32_t id = DrawnSurfaceArg(args); id >= 0)
         Surface_DrawExt(id, KZGF(args, 1), KZGF(args, 2), KZGF(args, 3), KZGF(args, 4), KZGF(args, 5),
-                        ColourArg(args, 6), KZGF(args, 7));
+                        SurfaceColourArg(args, 6), KZGF(args, 7));
 }
 
 void F_DrawSurfaceStretched(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (const int32_t id = DrawnSurface(args); id >= 0)
-        Surface_DrawStretched(id, KZGF(args, 1), KZGF(args, 2), KZGF(args, 3), KZGF(args, 4), kWhite,
+    if (const int32_t id = DrawnSurfaceArg(args); id >= 0)
+        Surface_DrawStretched(id, KZGF(args, 1), KZGF(args, 2), KZGF(args, 3), KZGF(args, 4), kSurfaceWhite,
                               Draw_GetAlpha());
 }
 
 void F_DrawSurfaceStretchedExt(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (const int32_t id = DrawnSurface(args); id >= 0)
-        Surface_DrawStretched(id, KZGF(args, 1), KZGF(args, 2), KZGF(args, 3), KZGF(args, 4), ColourArg(args, 5),
+    if (const int32_t id = DrawnSurfaceArg(args); id >= 0)
+        Surface_DrawStretched(id, KZGF(args, 1), KZGF(args, 2), KZGF(args, 3), KZGF(args, 4), SurfaceColourArg(args, 5),
                               KZGF(args, 6));
 }
 
 void F_DrawSurfacePart(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     Surface_DrawPart(Arg_GetHandleChecked(args, 0, kRefTypeSurface, nullptr, true, false), KZGF(args, 1),
-                     KZGF(args, 2), KZGF(args, 3), KZGF(args, 4), KZGF(args, 5), KZGF(args, 6), 1.0f, 1.0f, kWhite,
+                     KZGF(args, 2), KZGF(args, 3), KZGF(args, 4), KZGF(args, 5), KZGF(args, 6), 1.0f, 1.0f, kSurfaceWhite,
                      Draw_GetAlpha());
 }
 
@@ -66,19 +66,19 @@ void F_DrawSurfacePartExt(RValue*, CInstance*, CInstance*, int32_t, RValue* args
 {
     Surface_DrawPart(Arg_GetHandleChecked(args, 0, kRefTypeSurface, nullptr, true, false), KZGF(args, 1),
                      KZGF(args, 2), KZGF(args, 3), KZGF(args, 4), KZGF(args, 5), KZGF(args, 6), KZGF(args, 7),
-                     KZGF(args, 8), ColourArg(args, 9), KZGF(args, 10));
+                     KZGF(args, 8), SurfaceColourArg(args, 9), KZGF(args, 10));
 }
 
 void F_DrawSurfaceGeneral(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (const int32_t id = DrawnSurface(args); id >= 0)
+    if (const int32_t id = DrawnSurfaceArg(args); id >= 0)
         Surface_DrawGeneral(id, KZGF(args, 1), KZGF(args, 2), KZGF(args, 3), KZGF(args, 4), KZGF(args, 5),
-                            KZGF(args, 6), KZGF(args, 7), KZGF(args, 8), KZGF(args, 9), ColourArg(args, 10),
-                            ColourArg(args, 11), ColourArg(args, 12), ColourArg(args, 13), KZGF(args, 14));
+                            KZGF(args, 6), KZGF(args, 7), KZGF(args, 8), KZGF(args, 9), SurfaceColourArg(args, 10),
+                            SurfaceColourArg(args, 11), SurfaceColourArg(args, 12), SurfaceColourArg(args, 13), KZGF(args, 14));
 }
 
 // Tiles over the whole current room; nothing without one.
-void DrawTiledOverRoom(int32_t id, float x, float y, float xScale, float yScale, uint32_t colour, float alpha)
+void DrawSurfaceTiledOverRoom(int32_t id, float x, float y, float xScale, float yScale, uint32_t colour, float alpha)
 {
     if (g_CurrentRoom == nullptr)
         return;
@@ -88,14 +88,14 @@ void DrawTiledOverRoom(int32_t id, float x, float y, float xScale, float yScale,
 
 void F_DrawSurfaceTiled(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (const int32_t id = DrawnSurface(args); id >= 0)
-        DrawTiledOverRoom(id, KZGF(args, 1), KZGF(args, 2), 1.0f, 1.0f, kWhite, Draw_GetAlpha());
+    if (const int32_t id = DrawnSurfaceArg(args); id >= 0)
+        DrawSurfaceTiledOverRoom(id, KZGF(args, 1), KZGF(args, 2), 1.0f, 1.0f, kSurfaceWhite, Draw_GetAlpha());
 }
 
 void F_DrawSurfaceTiledExt(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (const int32_t id = DrawnSurface(args); id >= 0)
-        DrawTiledOverRoom(id, KZGF(args, 1), KZGF(args, 2), KZGF(args, 3), KZGF(args, 4), ColourArg(args, 5),
+    if (const int32_t id = DrawnSurfaceArg(args); id >= 0)
+        DrawSurfaceTiledOverRoom(id, KZGF(args, 1), KZGF(args, 2), KZGF(args, 3), KZGF(args, 4), SurfaceColourArg(args, 5),
                           KZGF(args, 6));
 }
 

@@ -410,6 +410,7 @@ void View_SetCullBounds(float x, float y, float width, float height, float angle
 ViewArea View_GetArea() { return g_viewArea; }
 void View_SetArea(const ViewArea& area) { g_viewArea = area; }
 CullRectangle View_GetCullRect() { return g_cullRect; }
+void View_SetCullRect(const CullRectangle& rect) { g_cullRect = rect; }
 
 const float* View_GetFrustum()
 {

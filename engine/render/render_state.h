@@ -171,6 +171,8 @@ void View_SetCullBounds(float x, float y, float width, float height, float angle
 ViewArea View_GetArea();
 void View_SetArea(const ViewArea& area);
 CullRectangle View_GetCullRect();
+// The room drawing and the GUI pass set the rectangle they draw in.
+void View_SetCullRect(const CullRectangle& rect);
 // The six planes (left, right, top, bottom, near, far) of four floats each.
 const float* View_GetFrustum();
 

@@ -20,32 +20,32 @@ struct SurfaceRegistry {
     bool depth = true;
 };
 
-SurfaceRegistry& Registry()
+SurfaceRegistry& SurfaceRegistryState()
 {
     static SurfaceRegistry registry;
     return registry;
 }
 
-bool IsApplicationSurface(int32_t id) { return id >= 0 && id == g_ApplicationSurface.surfaceId; }
+bool IsTheApplicationSurface(int32_t id) { return id >= 0 && id == g_ApplicationSurface.surfaceId; }
 
-int32_t NextFreeId()
+int32_t NextFreeSurfaceId()
 {
-    SurfaceRegistry& registry = Registry();
+    SurfaceRegistry& registry = SurfaceRegistryState();
     while (Surface_Exists(registry.nextId))
         ++registry.nextId;
     return registry.nextId++;
 }
 
-void Forget(int32_t id) { Registry().records.erase(id); }
+void ForgetSurfaceRecord(int32_t id) { SurfaceRegistryState().records.erase(id); }
 
 // A texture entry for a surface the device can render to, or -1.
-int32_t MakeTargetTexture(int32_t width, int32_t height, int32_t format)
+int32_t MakeSurfaceTexture(int32_t width, int32_t height, int32_t format)
 {
     if (width <= 0 || height <= 0 || !Surface_IsValidFormat(format))
         return -1;
     if (Display_HasDevice() && (width > GPUTexture_MaxSize() || height > GPUTexture_MaxSize()))
         return -1;
-    Texture_SetSurfaceDepth(Registry().depth);
+    Texture_SetSurfaceDepth(SurfaceRegistryState().depth);
     const int32_t textureId = Texture_CreateBlank(width, height, true, false, format);
     if (textureId < 0)
         return -1;
@@ -62,7 +62,7 @@ int32_t Surface_Create(int32_t width, int32_t height, int32_t id, int32_t format
 {
     SurfaceRecord* record = nullptr;
     if (id < 0) {
-        id = NextFreeId();
+        id = NextFreeSurfaceId();
         auto made = std::make_unique<SurfaceRecord>();
         record = made.get();
         SurfaceRegistry_Insert(id, std::move(made));
@@ -72,22 +72,22 @@ int32_t Surface_Create(int32_t width, int32_t height, int32_t id, int32_t format
             return -1;
     }
     record->id = id;
-    const int32_t textureId = MakeTargetTexture(width, height, format);
+    const int32_t textureId = MakeSurfaceTexture(width, height, format);
     if (textureId >= 0) {
         record->textureId = textureId;
         record->width = width;
         record->height = height;
-        if (IsApplicationSurface(id)) {
+        if (IsTheApplicationSurface(id)) {
             g_ApplicationSurface.width = width;
             g_ApplicationSurface.height = height;
         }
         return id;
     }
-    if (IsApplicationSurface(id)) {
+    if (IsTheApplicationSurface(id)) {
         g_ApplicationSurface.width = 1;
         g_ApplicationSurface.height = 1;
     }
-    Forget(id);
+    ForgetSurfaceRecord(id);
     return -1;
 }
 
@@ -95,14 +95,14 @@ bool Surface_Exists(int32_t id) { return Surface_Get(id) != nullptr; }
 
 SurfaceRecord* Surface_Get(int32_t id)
 {
-    const auto& records = Registry().records;
+    const auto& records = SurfaceRegistryState().records;
     const auto found = records.find(id);
     return found != records.end() ? found->second.get() : nullptr;
 }
 
 int32_t Surface_GetWidth(int32_t id)
 {
-    if (IsApplicationSurface(id))
+    if (IsTheApplicationSurface(id))
         return g_ApplicationSurface.width;
     const SurfaceRecord* record = Surface_Get(id);
     return record != nullptr ? record->width : -1;
@@ -110,7 +110,7 @@ int32_t Surface_GetWidth(int32_t id)
 
 int32_t Surface_GetHeight(int32_t id)
 {
-    if (IsApplicationSurface(id))
+    if (IsTheApplicationSurface(id))
         return g_ApplicationSurface.height;
     const SurfaceRecord* record = Surface_Get(id);
     return record != nullptr ? record->height : -1;
@@ -183,12 +183,12 @@ SurfaceRecord* Surface_ReleaseTexture(int32_t id)
 
 void Surface_Free(int32_t id, bool forced)
 {
-    if (IsApplicationSurface(id) && !forced)
+    if (IsTheApplicationSurface(id) && !forced)
         return;
     VertexBatch_Flush();
     if (Surface_ReleaseTexture(id) == nullptr)
         return;
-    Forget(id);
+    ForgetSurfaceRecord(id);
 }
 
 void Surface_FreeAll()
@@ -198,11 +198,11 @@ void Surface_FreeAll()
     // goes first.
     SurfaceStack_Unwind();
     VertexBatch_Flush();
-    for (auto& [id, record] : Registry().records) {
+    for (auto& [id, record] : SurfaceRegistryState().records) {
         if (record != nullptr)
             Texture_Free(record->textureId);
     }
-    Registry().records.clear();
+    SurfaceRegistryState().records.clear();
     g_ApplicationSurface.surfaceId = kNoApplicationSurface;
 }
 
@@ -220,7 +220,7 @@ bool Surface_Resize(int32_t id, int32_t width, int32_t height)
     record->textureId = -1;
     record->width = 0;
     record->height = 0;
-    if (IsApplicationSurface(id)) {
+    if (IsTheApplicationSurface(id)) {
         g_ApplicationSurface.width = 1;
         g_ApplicationSurface.height = 1;
     }
@@ -229,17 +229,17 @@ bool Surface_Resize(int32_t id, int32_t width, int32_t height)
 
 void SurfaceRegistry_Insert(int32_t id, std::unique_ptr<SurfaceRecord> record)
 {
-    Registry().records[id] = std::move(record);
+    SurfaceRegistryState().records[id] = std::move(record);
 }
 
-int32_t SurfaceRegistry_Count() { return static_cast<int32_t>(Registry().records.size()); }
+int32_t SurfaceRegistry_Count() { return static_cast<int32_t>(SurfaceRegistryState().records.size()); }
 
-void Surface_SetDepthEnabled(bool enabled) { Registry().depth = enabled; }
+void Surface_SetDepthEnabled(bool enabled) { SurfaceRegistryState().depth = enabled; }
 
-bool Surface_GetDepthEnabled() { return Registry().depth; }
+bool Surface_GetDepthEnabled() { return SurfaceRegistryState().depth; }
 
 void Surface_ResetState()
 {
-    Registry() = SurfaceRegistry{};
+    SurfaceRegistryState() = SurfaceRegistry{};
     SurfaceStack_Reset();
 }

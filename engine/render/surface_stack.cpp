@@ -18,40 +18,40 @@ struct SurfaceStackState {
     bool cullBypass = false;  // the neutral default's own switch
 };
 
-SurfaceStackState s_stack;
+SurfaceStackState s_surfaceStack;
 
-bool NoActiveCamera(SurfaceCameraState*) { return false; }
-int32_t NoCamera(int32_t, const Matrix&, const Matrix&) { return 0; }
+bool NoSurfaceCamera(SurfaceCameraState*) { return false; }
+int32_t NoCameraToRestore(int32_t, const Matrix&, const Matrix&) { return 0; }
 
-void ViewRectWithoutCamera(float x, float y, float width, float height, float angle, const Matrix&, const Matrix&)
+void SurfaceViewRectWithoutCamera(float x, float y, float width, float height, float angle, const Matrix&, const Matrix&)
 {
     Graphics_SetView2D(x, y, width, height, angle);
 }
 
-void DefaultViewWithoutCamera(float x, float y, float width, float height, float angle)
+void SurfaceDefaultViewWithoutCamera(float x, float y, float width, float height, float angle)
 {
     Graphics_SetView2D(x, y, width, height, angle);
 }
 
-bool NoGuiPass() { return false; }
-void NoGuiMatrices() {}
-bool OwnCullBypass() { return s_stack.cullBypass; }
-void SetOwnCullBypass(bool suppressed) { s_stack.cullBypass = suppressed; }
+bool NoSurfaceGuiPass() { return false; }
+void NoSurfaceGuiMatrices() {}
+bool SurfaceOwnCullBypass() { return s_surfaceStack.cullBypass; }
+void SetSurfaceOwnCullBypass(bool suppressed) { s_surfaceStack.cullBypass = suppressed; }
 
-constexpr SurfaceStackHooks kNeutralHooks = {
-    &NoActiveCamera, &NoCamera,  &ViewRectWithoutCamera, &DefaultViewWithoutCamera,
-    &NoGuiPass,      &NoGuiMatrices, &OwnCullBypass,      &SetOwnCullBypass,
+constexpr SurfaceStackHooks kNeutralSurfaceHooks = {
+    &NoSurfaceCamera, &NoCameraToRestore,  &SurfaceViewRectWithoutCamera, &SurfaceDefaultViewWithoutCamera,
+    &NoSurfaceGuiPass,      &NoSurfaceGuiMatrices, &SurfaceOwnCullBypass,      &SetSurfaceOwnCullBypass,
 };
 
-SurfaceStackHooks s_hooks = kNeutralHooks;
+SurfaceStackHooks s_surfaceHooks = kNeutralSurfaceHooks;
 
 template <typename T>
-T Or(T given, T neutral)
+T HookOr(T given, T kept)
 {
-    return given != nullptr ? given : neutral;
+    return given != nullptr ? given : kept;
 }
 
-SurfaceStackEntry SaveCurrent()
+SurfaceStackEntry SaveDrawingSetUp()
 {
     SurfaceStackEntry entry;
     const DeviceViewport viewport = Display_GetDeviceViewport();
@@ -60,7 +60,7 @@ SurfaceStackEntry SaveCurrent()
     entry.viewportWidth = viewport.width;
     entry.viewportHeight = viewport.height;
     SurfaceCameraState camera;
-    if (s_hooks.activeCamera(&camera)) {
+    if (s_surfaceHooks.activeCamera(&camera)) {
         entry.viewX = camera.x;
         entry.viewY = camera.y;
         entry.viewWidth = camera.width;
@@ -80,37 +80,37 @@ SurfaceStackEntry SaveCurrent()
         Matrix_Get(kMatrixProjection, &entry.projMatrix);
         entry.cameraId = -1;
     }
-    entry.cullBypass = s_hooks.cullSuppressed();
+    entry.cullBypass = s_surfaceHooks.cullSuppressed();
     for (int32_t slot = 0; slot < kSurfaceTargetSlots; ++slot)
-        entry.targets[slot] = s_stack.targets[slot];
+        entry.targets[slot] = s_surfaceStack.targets[slot];
     return entry;
 }
 
-bool TargetsDiffer(const SurfaceStackEntry& entry)
+bool SavedTargetsDiffer(const SurfaceStackEntry& entry)
 {
     for (int32_t slot = kSurfaceTargetSlots - 1; slot >= 0; --slot) {
-        if (entry.targets[slot] != s_stack.targets[slot])
+        if (entry.targets[slot] != s_surfaceStack.targets[slot])
             return true;
     }
     return false;
 }
 
-void RestoreTargets(const SurfaceStackEntry& entry)
+void RestoreSavedTargets(const SurfaceStackEntry& entry)
 {
     for (int32_t slot = 0; slot < kSurfaceTargetSlots; ++slot)
-        s_stack.targets[slot] = entry.targets[slot];
-    s_hooks.setCullSuppressed(entry.cullBypass);
+        s_surfaceStack.targets[slot] = entry.targets[slot];
+    s_surfaceHooks.setCullSuppressed(entry.cullBypass);
 }
 
-void RestoreView(const SurfaceStackEntry& entry)
+void RestoreSavedView(const SurfaceStackEntry& entry)
 {
     Graphics_SetViewport(entry.viewportX, entry.viewportY, entry.viewportWidth, entry.viewportHeight);
     if (entry.cameraId != -1 && entry.cameraId != kSurfaceCameraDestroyed) {
-        const int32_t restored = s_hooks.restoreCamera(entry.cameraId, entry.viewMatrix, entry.projMatrix);
+        const int32_t restored = s_surfaceHooks.restoreCamera(entry.cameraId, entry.viewMatrix, entry.projMatrix);
         if (restored == 1)
             return;
     }
-    s_hooks.restoreViewRect(entry.viewX, entry.viewY, entry.viewWidth, entry.viewHeight, entry.viewAngle,
+    s_surfaceHooks.restoreViewRect(entry.viewX, entry.viewY, entry.viewWidth, entry.viewHeight, entry.viewAngle,
                             entry.viewMatrix, entry.projMatrix);
 }
 
@@ -119,24 +119,24 @@ void RestoreView(const SurfaceStackEntry& entry)
 void SurfaceStack_SetHooks(const SurfaceStackHooks* hooks)
 {
     if (hooks == nullptr) {
-        s_hooks = kNeutralHooks;
+        s_surfaceHooks = kNeutralSurfaceHooks;
         return;
     }
-    s_hooks.activeCamera = Or(hooks->activeCamera, kNeutralHooks.activeCamera);
-    s_hooks.restoreCamera = Or(hooks->restoreCamera, kNeutralHooks.restoreCamera);
-    s_hooks.restoreViewRect = Or(hooks->restoreViewRect, kNeutralHooks.restoreViewRect);
-    s_hooks.setDefaultView = Or(hooks->setDefaultView, kNeutralHooks.setDefaultView);
-    s_hooks.guiPassRunning = Or(hooks->guiPassRunning, kNeutralHooks.guiPassRunning);
-    s_hooks.guiApplyMatrices = Or(hooks->guiApplyMatrices, kNeutralHooks.guiApplyMatrices);
-    s_hooks.cullSuppressed = Or(hooks->cullSuppressed, kNeutralHooks.cullSuppressed);
-    s_hooks.setCullSuppressed = Or(hooks->setCullSuppressed, kNeutralHooks.setCullSuppressed);
+    s_surfaceHooks.activeCamera = HookOr(hooks->activeCamera, s_surfaceHooks.activeCamera);
+    s_surfaceHooks.restoreCamera = HookOr(hooks->restoreCamera, s_surfaceHooks.restoreCamera);
+    s_surfaceHooks.restoreViewRect = HookOr(hooks->restoreViewRect, s_surfaceHooks.restoreViewRect);
+    s_surfaceHooks.setDefaultView = HookOr(hooks->setDefaultView, s_surfaceHooks.setDefaultView);
+    s_surfaceHooks.guiPassRunning = HookOr(hooks->guiPassRunning, s_surfaceHooks.guiPassRunning);
+    s_surfaceHooks.guiApplyMatrices = HookOr(hooks->guiApplyMatrices, s_surfaceHooks.guiApplyMatrices);
+    s_surfaceHooks.cullSuppressed = HookOr(hooks->cullSuppressed, s_surfaceHooks.cullSuppressed);
+    s_surfaceHooks.setCullSuppressed = HookOr(hooks->setCullSuppressed, s_surfaceHooks.setCullSuppressed);
 }
 
 bool Surface_SetTargetSlot(int32_t slot, int32_t id)
 {
     if (slot < 0 || slot >= kSurfaceTargetSlots)
         return false;
-    const bool change = id != s_stack.targets[slot];
+    const bool change = id != s_surfaceStack.targets[slot];
     if (change) {
         if (!Display_HasDevice())
             return false;
@@ -150,7 +150,7 @@ bool Surface_SetTargetSlot(int32_t slot, int32_t id)
     GPUTexture* texture = Surface_GetGPUTexture(id);
     if (texture == nullptr)
         return false;
-    if (s_stack.depth >= kSurfaceStackSize) {
+    if (s_surfaceStack.depth >= kSurfaceStackSize) {
         ReportRuntimeErrorText(
             "Surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
         return false;
@@ -158,10 +158,10 @@ bool Surface_SetTargetSlot(int32_t slot, int32_t id)
     if (slot != 0) {
         if (!change)
             return true;
-        s_stack.targets[slot] = id;
+        s_surfaceStack.targets[slot] = id;
         return RenderTarget_Set(slot, texture);
     }
-    s_stack.entries[s_stack.depth++] = SaveCurrent();
+    s_surfaceStack.entries[s_surfaceStack.depth++] = SaveDrawingSetUp();
     if (change) {
         if (!RenderTarget_Push()) {
             ReportRuntimeErrorText(
@@ -172,19 +172,19 @@ bool Surface_SetTargetSlot(int32_t slot, int32_t id)
             return false;
     }
     Graphics_SetViewport(0, 0, record->width, record->height);
-    s_hooks.setDefaultView(0.0f, 0.0f, static_cast<float>(record->width), static_cast<float>(record->height), 0.0f);
-    s_stack.targets[0] = id;
+    s_surfaceHooks.setDefaultView(0.0f, 0.0f, static_cast<float>(record->width), static_cast<float>(record->height), 0.0f);
+    s_surfaceStack.targets[0] = id;
     return true;
 }
 
 bool Surface_ResetTarget()
 {
-    if (s_stack.depth == 0) {
+    if (s_surfaceStack.depth == 0) {
         ReportRuntimeErrorText("Unbalanced surface stack. you are trying to pop a surface that has not been set.");
         return false;
     }
-    const SurfaceStackEntry entry = s_stack.entries[s_stack.depth - 1];
-    const bool change = TargetsDiffer(entry);
+    const SurfaceStackEntry entry = s_surfaceStack.entries[s_surfaceStack.depth - 1];
+    const bool change = SavedTargetsDiffer(entry);
     if (change) {
         if (!Display_HasDevice())
             return false;
@@ -192,52 +192,52 @@ bool Surface_ResetTarget()
         if (!RenderTarget_Pop())
             return false;
     }
-    --s_stack.depth;
-    RestoreTargets(entry);
-    if (s_stack.depth == 0 && s_hooks.guiPassRunning()) {
-        s_hooks.guiApplyMatrices();
+    --s_surfaceStack.depth;
+    RestoreSavedTargets(entry);
+    if (s_surfaceStack.depth == 0 && s_surfaceHooks.guiPassRunning()) {
+        s_surfaceHooks.guiApplyMatrices();
         return true;
     }
     if (change)
-        RestoreView(entry);
+        RestoreSavedView(entry);
     return true;
 }
 
-int32_t Surface_GetTarget() { return s_stack.targets[0]; }
+int32_t Surface_GetTarget() { return s_surfaceStack.targets[0]; }
 
 int32_t Surface_GetTargetSlot(int32_t slot)
 {
-    return slot >= 0 && slot < kSurfaceTargetSlots ? s_stack.targets[slot] : -1;
+    return slot >= 0 && slot < kSurfaceTargetSlots ? s_surfaceStack.targets[slot] : -1;
 }
 
 void SurfaceStack_ForgetCamera(int32_t cameraId)
 {
-    for (int32_t i = 0; i < s_stack.depth; ++i) {
-        if (s_stack.entries[i].cameraId == cameraId)
-            s_stack.entries[i].cameraId = kSurfaceCameraDestroyed;
+    for (int32_t i = 0; i < s_surfaceStack.depth; ++i) {
+        if (s_surfaceStack.entries[i].cameraId == cameraId)
+            s_surfaceStack.entries[i].cameraId = kSurfaceCameraDestroyed;
     }
 }
 
-int32_t SurfaceStack_Depth() { return s_stack.depth; }
+int32_t SurfaceStack_Depth() { return s_surfaceStack.depth; }
 
 const SurfaceStackEntry* SurfaceStack_Entry(int32_t index)
 {
-    return index >= 0 && index < s_stack.depth ? &s_stack.entries[index] : nullptr;
+    return index >= 0 && index < s_surfaceStack.depth ? &s_surfaceStack.entries[index] : nullptr;
 }
 
 void SurfaceStack_Unwind()
 {
-    while (s_stack.depth > 0) {
-        const SurfaceStackEntry& entry = s_stack.entries[--s_stack.depth];
-        if (TargetsDiffer(entry)) {
+    while (s_surfaceStack.depth > 0) {
+        const SurfaceStackEntry& entry = s_surfaceStack.entries[--s_surfaceStack.depth];
+        if (SavedTargetsDiffer(entry)) {
             VertexBatch_Flush();
             RenderTarget_Pop();
         }
-        RestoreTargets(entry);
+        RestoreSavedTargets(entry);
     }
 }
 
 void SurfaceStack_Reset()
 {
-    s_stack = SurfaceStackState{};
+    s_surfaceStack = SurfaceStackState{};
 }

@@ -62,7 +62,8 @@ struct SurfaceStackHooks {
     bool (*cullSuppressed)();
     void (*setCullSuppressed)(bool suppressed);
 };
-// Installs hooks; null members, or a null table, take the neutral defaults.
+// Installs the table's non-null members and keeps the hooks installed
+// before for the others; a null table restores every neutral default.
 void SurfaceStack_SetHooks(const SurfaceStackHooks* hooks);
 
 bool Surface_SetTargetSlot(int32_t slot, int32_t id);

@@ -8,6 +8,8 @@
 
 #include "engine/corelib/misc_support.h"
 #include "engine/draw/draw_room.h"
+#include "engine/draw/room_draw_state.h"
+#include "engine/render/surface.h"
 #include "engine/input/input_events.h"
 #include "engine/io/input_state.h"
 #include "engine/platform/timing.h"
@@ -28,27 +30,15 @@ using namespace BuiltinAccess;
 
 namespace {
 
-// The application surface's id until the surface exists.
-constexpr int32_t kNoApplicationSurface = static_cast<int32_t>(0xFEEEDEADu);
-
-struct InputState {
-    int32_t cursorSprite = -1;
-};
-InputState s_input;
 bool s_showScoreSetByGame = false;
 
 bool GetZero(CInstance*, uint32_t, RValue* result) { return SetReal(result, 0.0); }
 
-template <int32_t InputState::*Field>
-bool GetInputInt(CInstance*, uint32_t, RValue* result)
-{
-    return SetReal(result, s_input.*Field);
-}
+bool GetCursorSprite(CInstance*, uint32_t, RValue* result) { return SetReal(result, g_RoomDraw.cursorSprite); }
 
-template <int32_t InputState::*Field>
-bool SetInputInt(CInstance*, uint32_t, const RValue* v)
+bool SetCursorSprite(CInstance*, uint32_t, const RValue* v)
 {
-    s_input.*Field = Int(v);
+    g_RoomDraw.cursorSprite = Int(v);
     return true;
 }
 
@@ -187,7 +177,7 @@ bool SetErrorLast(CInstance*, uint32_t, const RValue* v)
 
 bool GetApplicationSurface(CInstance*, uint32_t, RValue* result)
 {
-    return SetRef(result, kRefTypeSurface, kNoApplicationSurface);
+    return SetRef(result, kRefTypeSurface, g_ApplicationSurface.surfaceId);
 }
 
 bool GetFontPageSize(CInstance*, uint32_t, RValue* result) { return SetInt64(result, g_FontTexturePageSize); }
@@ -214,7 +204,7 @@ const BuiltinVariableSpec kEnvironmentVariables[] = {
     {"keyboard_lastkey", &GetInputValue<IO_GetLastKey, IO_SetLastKey>, &SetInputValue<IO_GetLastKey, IO_SetLastKey>},
     {"keyboard_lastchar", &GetLastChar, &SetLastChar},
     {"keyboard_string", &GetKeyboardString, &SetKeyboardString},
-    {"cursor_sprite", &GetInputInt<&InputState::cursorSprite>, &SetInputInt<&InputState::cursorSprite>},
+    {"cursor_sprite", &GetCursorSprite, &SetCursorSprite},
     {"show_score", &GetShow<&RunState::showScore>, &SetShow<&RunState::showScore>},
     {"show_lives", &GetShow<&RunState::showLives>, &SetShow<&RunState::showLives>},
     {"show_health", &GetShow<&RunState::showHealth>, &SetShow<&RunState::showHealth>},
@@ -253,14 +243,14 @@ bool BuiltinVariable_ShowScoreSetByGame() { return s_showScoreSetByGame; }
 namespace {
 
 // The run values a saved game carries that live here and in the drawing
-// switches (no cursor frame is kept: it saves as 0).
+// state (the cursor's frame saves as a whole number).
 int32_t GetSavedRunValue(SavedRunValue which)
 {
     switch (which) {
     case SavedRunValue::CursorSprite:
-        return s_input.cursorSprite;
+        return g_RoomDraw.cursorSprite;
     case SavedRunValue::CursorFrame:
-        return 0;
+        return static_cast<int32_t>(g_RoomDraw.cursorImage);
     case SavedRunValue::DrawEvents:
         return g_DrawEventEnabled ? 1 : 0;
     case SavedRunValue::ShowScoreAssigned:
@@ -273,9 +263,10 @@ void SetSavedRunValue(SavedRunValue which, int32_t value)
 {
     switch (which) {
     case SavedRunValue::CursorSprite:
-        s_input.cursorSprite = value;
+        g_RoomDraw.cursorSprite = value;
         break;
     case SavedRunValue::CursorFrame:
+        g_RoomDraw.cursorImage = static_cast<float>(value);
         break;
     case SavedRunValue::DrawEvents:
         g_DrawEventEnabled = value != 0;
@@ -292,7 +283,8 @@ void BuiltinVariables_InstallSaveHooks() { g_SavedRunValueHooks = {&GetSavedRunV
 
 void BuiltinVariable_ResetEnvironment()
 {
-    s_input = InputState{};
+    g_RoomDraw.cursorSprite = -1;
+    g_RoomDraw.cursorImage = 0.0f;
     s_showScoreSetByGame = false;
     g_FontTexturePageSize = 1024;
 }

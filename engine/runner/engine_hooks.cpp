@@ -1,5 +1,7 @@
 #include "engine/runner/engine_hooks.h"
 
+#include "engine/draw/room_draw_hooks.h"
+#include "engine/draw/surface_camera_hooks.h"
 #include "engine/input/interaction_builtins.h"
 #include "engine/io/input.h"
 #include "engine/layers/layers_hooks.h"
@@ -32,6 +34,7 @@ void Engine_InstallHooks()
 {
     World_InstallHooks();
     Layers_InstallHooks();
+    SurfaceCameraHooks_Install();
     TextureChunks_Install();
     BuiltinVariables_InstallSaveHooks();
     g_RuntimeHooks.raiseError = Error_RaiseFromRuntime;
@@ -41,4 +44,5 @@ void Engine_InstallHooks()
     Interaction_SetMessagePump(Win32_PumpMessages);
     g_VmHooks.endGameNow = EndGameNow;
     g_VmHooks.showErrorDialog = ErrorDialog_ShowInWindow;
+    RoomDraw_InstallHooks();
 }

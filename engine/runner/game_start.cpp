@@ -3,6 +3,7 @@
 #include "engine/audio/audio.h"
 #include "engine/datafile/debug_info.h"
 #include "engine/datafile/game_file.h"
+#include "engine/datafile/game_header.h"
 #include "engine/io/ini_file.h"
 #include "engine/io/save_paths.h"
 #include "engine/platform/host_state.h"
@@ -10,6 +11,7 @@
 #include "engine/platform/console.h"
 #include "engine/render/draw_state.h"
 #include "engine/render/render_state.h"
+#include "engine/render/surface.h"
 #include "engine/render/texture_table.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/host.h"
@@ -91,6 +93,11 @@ bool RunnerLoadGame()
 bool LoadGameData()
 {
     RunnerConsole->Output("LoadGameData()\n");
+    // The room is drawn into a surface of the game's window size until the
+    // game resizes it.
+    g_ApplicationSurface = ApplicationSurface{};
+    g_ApplicationSurface.width = g_GameHeader.windowWidth;
+    g_ApplicationSurface.height = g_GameHeader.windowHeight;
     const bool loaded = GameData_LoadChunks();
     Texture_ChooseFallback();
     return loaded;

@@ -20,6 +20,9 @@
 #include "engine/io/save_paths.h"
 #include "engine/platform/timing.h"
 #include "engine/draw/circle_tables.h"
+#include "engine/draw/room_draw_state.h"
+#include "engine/draw/view_cameras.h"
+#include "engine/render/surface.h"
 #include "engine/render/display.h"
 #include "engine/render/draw_state.h"
 #include "engine/render/graphics.h"
@@ -134,6 +137,7 @@ bool Runner_InitSubsystems()
     Step_Reset();
     FrameLoop_Reset();
     RoomTransitions_Reset();
+    RoomDraw_Reset();
     Win32_PumpMessages();
     return true;
 }
@@ -258,6 +262,9 @@ void Runner_Shutdown()
     Audio_End();
     IO_End();
     Joystick_Reset();
+    Surface_FreeAll();
+    ViewCameraCache_Reset();
+    RoomDraw_Reset();
     Runner_ShutdownGraphics();
     Win32_DestroyMainWindow();
     TextureLoadManager_Destroy();

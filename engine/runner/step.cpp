@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/draw/draw_room.h"
+#include "engine/draw/room_draw_state.h"
 #include "engine/gamecode/live_values.h"
 #include "engine/input/input_events.h"
 #include "engine/input/joystick_events.h"
@@ -236,6 +237,7 @@ void Run_DrawPhase(void*)
     TextureLoadManager_FrameStep();
     if (g_CurrentRoom != nullptr)
         g_CurrentRoom->FlushPendingDestroys(true);
+    RoomDraw_AdvanceCursor();
     if (g_DrawEventEnabled) {
         DrawRoom();
         UpdateActiveLists();

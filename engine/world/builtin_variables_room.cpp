@@ -8,6 +8,7 @@
 #include "engine/platform/console.h"
 #include "engine/platform/frame_clock.h"
 #include "engine/world/room.h"
+#include "engine/world/room_views.h"
 #include "engine/world/room_navigation.h"
 #include "engine/world/room_table.h"
 #include "engine/world/room_transitions.h"
@@ -173,7 +174,7 @@ bool GetBackgroundSize(CInstance*, uint32_t, RValue* result) { return SetReal(re
 // The view being drawn belongs to drawing; no view is drawn outside it.
 bool GetViewCurrent(CInstance*, uint32_t, RValue* result)
 {
-    return SetReal(result, g_CurrentRoom != nullptr ? 0.0 : -1.0);
+    return SetReal(result, g_CurrentRoom != nullptr ? static_cast<double>(g_ViewCurrent) : -1.0);
 }
 
 template <typename T, T RoomView::*Field>

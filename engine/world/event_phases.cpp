@@ -2,12 +2,15 @@
 
 #include "engine/world/async_events.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/world/collision_events.h"
 #include "engine/world/object_event_lists.h"
 #include "engine/world/objects.h"
+#include "engine/render/matrix.h"
 #include "engine/world/room.h"
+#include "engine/world/room_views.h"
 #include "engine/world/instance.h"
 #include "engine/world/instance_geometry.h"
 #include "engine/world/listed_instances.h"
@@ -64,9 +67,38 @@ struct ViewShape {
     float cx = 0.0f, cy = 0.0f;    // its centre
 };
 
-// Cameras do not exist yet: every view is a view without a camera, whose box
-// is the origin and whose precise test is off.
-ViewShape View_Prepare(const RoomView&) { return ViewShape{}; }
+// A view without a camera has the box (0, 0, 0, 0) and no precise test.
+// A camera's quad is what its inverse view-projection makes of clip space:
+// its first, second and fourth rows give the half axes A and B and the
+// centre C; the box is the quad's bounds, each edge truncated.
+ViewShape View_Prepare(const RoomView& view)
+{
+    ViewShape shape;
+    Matrix inverse;
+    if (g_WorldViewHooks.cameraInverseViewProj == nullptr ||
+        !g_WorldViewHooks.cameraInverseViewProj(view.cameraID, &inverse))
+        return shape;
+    const float ax = inverse.m[0], ay = inverse.m[1];
+    const float bx = inverse.m[4], by = inverse.m[5];
+    shape.cx = inverse.m[12];
+    shape.cy = inverse.m[13];
+    const float signA[4] = {-1.0f, 1.0f, 1.0f, -1.0f};
+    const float signB[4] = {1.0f, 1.0f, -1.0f, -1.0f};
+    for (int32_t i = 0; i < 4; ++i) {
+        shape.px[i] = shape.cx + signA[i] * ax + signB[i] * bx;
+        shape.py[i] = shape.cy + signA[i] * ay + signB[i] * by;
+    }
+    shape.minX = std::min(std::min(shape.px[0], shape.px[1]), std::min(shape.px[2], shape.px[3]));
+    shape.maxX = std::max(std::max(shape.px[0], shape.px[1]), std::max(shape.px[2], shape.px[3]));
+    shape.minY = std::min(std::min(shape.py[0], shape.py[1]), std::min(shape.py[2], shape.py[3]));
+    shape.maxY = std::max(std::max(shape.py[0], shape.py[1]), std::max(shape.py[2], shape.py[3]));
+    shape.minX = std::trunc(shape.minX);
+    shape.maxX = std::trunc(shape.maxX);
+    shape.minY = std::trunc(shape.minY);
+    shape.maxY = std::trunc(shape.maxY);
+    shape.precise = true;
+    return shape;
+}
 
 float SideValue(const ViewShape& v, int32_t edge, float qx, float qy)
 {

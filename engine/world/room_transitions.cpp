@@ -15,6 +15,7 @@
 #include "engine/world/objects.h"
 #include "engine/world/room.h"
 #include "engine/world/room_hooks.h"
+#include "engine/world/room_views.h"
 #include "engine/world/room_table.h"
 #include "engine/world/run_state.h"
 #include "engine/world/step_state.h"
@@ -278,6 +279,8 @@ bool Run_EnterRoom(int32_t index, bool gameStart)
     RoomCameras_RoomStart();
     GC_SetRoomCurrent(true);
     PutCarriedInstances(room);
+    if (g_WorldViewHooks.roomStarted != nullptr)
+        g_WorldViewHooks.roomStarted();
     if (firstVisit)
         RunPlacedCreation(room);
     FlushLists(room, false);

@@ -7,6 +7,11 @@
 
 namespace {
 constexpr int32_t kFramesToRun = 40;
+// The frame on which the movers say which view draws them.
+constexpr int32_t kFrameToReport = 20;
+// The frame the second room starts its fade-in from, and its length.
+constexpr int32_t kFadeStart = 14;
+constexpr int32_t kFadeFrames = 16;
 
 // Primitive kinds and colours as scripts name them.
 constexpr int32_t pr_pointlist = 1;
@@ -38,6 +43,15 @@ GAME_SCRIPT(vsl_GlobalScript_first_room)
     Line(1);
     global[v_frames] = 0;
     Call(f_show_debug_message, "global script: the game starts");
+    Line(2);
+    // "keep_open" on the command line (run.sh --window) keeps the game
+    // running until its window is closed.
+    global[v_keep_open] = false;
+    const int32_t parameters = Value(Call(f_parameter_count)).Int();
+    for (int32_t i = 0; i < parameters; ++i) {
+        if (Call(f_parameter_string, i) == "keep_open")
+            global[v_keep_open] = true;
+    }
     return {};
 }
 
@@ -91,6 +105,17 @@ GAME_EVENT(vsl_Object_objController_Other_4)
     Line(1);
     Call(f_show_debug_message,
          "controller " + Call(f_string, Call(f_real, self[v_id])) + ": room start in " + RoomGetName(Value(self[v_room]).Int()));
+    Line(2);
+    if (self[v_room] == rmSecond) {
+        // Two 320 x 480 ports side by side: the room is drawn into a
+        // 640 x 480 application surface; view 1 follows the second walker.
+        Line(3);
+        Call(f_surface_resize, self[v_application_surface], 640, 480);
+        Line(4);
+        Call(f_camera_set_view_target, self[v_view_camera][1], kSecondWalker);
+        Line(5);
+        Of(kSecondWalker)[v_vspeed] = -2;
+    }
 }
 
 GAME_EVENT(vsl_Object_objController_Step_0)
@@ -98,7 +123,7 @@ GAME_EVENT(vsl_Object_objController_Step_0)
     Line(1);
     global[v_frames] += 1;
     Line(2);
-    if (global[v_frames] == kFramesToRun) {
+    if (global[v_frames] == kFramesToRun && !Value(global[v_keep_open]).Bool()) {
         Line(4);
         Call(f_show_debug_message, "controller " + Call(f_string, Call(f_real, self[v_id])) + ": " + Call(f_string, kFramesToRun) +
                                        " frames, ending the game");
@@ -150,13 +175,15 @@ GAME_EVENT(vsl_Object_objSpark_Destroy_0)
     Call(f_show_debug_message, "spark " + Call(f_string, Call(f_real, self[v_id])) + ": destroyed");
 }
 
-// The controller draws in every room: points, lines, a strip, triangles
+// The controller draws in the first room: points, lines, a strip, triangles
 // and a fan as user primitives, a strip textured with the checker sprite's
 // page entry (packed onto a page from checker.png), and the shapes (the
 // colour, alpha and rectangle through the typed entries, as compiled code
 // calls them, and through the built-ins).
 GAME_EVENT(vsl_Object_objController_Draw_0)
 {
+    if (self[v_room] != rmStart)
+        return;
     Line(1);
     DrawColouredPrimitive(pr_pointlist, {{20, 20, c_red}, {30, 20, c_lime}, {40, 20, c_blue}, {50, 20, c_yellow}});
     Line(2);
@@ -199,6 +226,85 @@ GAME_EVENT(vsl_Object_objController_Draw_0)
     Line(14);
     Call(f_draw_healthbar, 20, 175, 120, 185, 70, c_black, c_red, Call(f_merge_colour, c_red, c_lime, 0.5), 0, true, true);
 
+}
+
+// The second room's floor: one tile repeated over the whole room, under
+// everything the layers draw.
+GAME_EVENT(vsl_Object_objController_Draw_72)
+{
+    Line(1);
+    if (self[v_room] == rmSecond)
+        Call(f_draw_sprite_tiled, sprFloor, 0, 0, 0);
+}
+
+// A walker turns back at the room's edges.
+GAME_EVENT(vsl_Object_objWalker_Step_0)
+{
+    Line(1);
+    if ((self[v_x] > 1240 && self[v_hspeed] > 0) || (self[v_x] < 40 && self[v_hspeed] < 0))
+        self[v_hspeed] = -self[v_hspeed];
+    Line(2);
+    if ((self[v_y] > 920 && self[v_vspeed] > 0) || (self[v_y] < 40 && self[v_vspeed] < 0))
+        self[v_vspeed] = -self[v_vspeed];
+}
+
+// A walker draws its shadow (its own frame squashed, black and faint) and
+// then itself; once it says which view it is drawn in.
+GAME_EVENT(vsl_Object_objWalker_Draw_0)
+{
+    Line(1);
+    Call(f_draw_sprite_ext, self[v_sprite_index], self[v_image_index], self[v_x] + 3, self[v_y] + 1, 1, 0.4, 0,
+         c_black, 0.4);
+    Line(2);
+    Call(f_draw_self);
+    Line(3);
+    if (global[v_frames] == kFrameToReport)
+        Call(f_show_debug_message, "walker " + Call(f_string, Call(f_real, self[v_id])) + ": drawn in view " +
+                                       Call(f_string, self[v_view_current]));
+}
+
+// The HUD: a badge drawn once into a surface of its own, and the cursor.
+GAME_EVENT(vsl_Object_objHud_Create_0)
+{
+    Line(1);
+    self[v_badge] = Call(f_surface_create, 48, 48);
+    Line(2);
+    Call(f_surface_set_target, self[v_badge]);
+    Call(f_draw_clear_alpha, c_black, 0.5);
+    Draw_SetColour(c_yellow);
+    Call(f_draw_circle, 24, 24, 18, false);
+    Draw_SetColour(c_red);
+    Call(f_draw_circle, 24, 24, 10, false);
+    Draw_SetColour(c_white);
+    Call(f_surface_reset_target);
+    Line(3);
+    self[v_cursor_sprite] = sprCursor;
+}
+
+GAME_EVENT(vsl_Object_objHud_Draw_64)
+{
+    Line(1);
+    Call(f_draw_sprite, sprHud, 0, 8, 8);
+    Line(2);
+    Call(f_draw_surface, self[v_badge], 584, 8);
+    Line(3);
+    if (global[v_frames] == kFrameToReport)
+        Call(f_show_debug_message, "hud: drawn in view " + Call(f_string, self[v_view_current]));
+}
+
+// The second room fades in from black.
+GAME_EVENT(vsl_Object_objHud_Draw_75)
+{
+    Line(1);
+    const Value left = kFadeFrames - (global[v_frames] - kFadeStart);
+    if (left > 0) {
+        Line(2);
+        Draw_SetAlpha(static_cast<float>(Value(left).Real() / kFadeFrames));
+        Draw_SetColour(c_black);
+        Draw_Rectangle(0, 0, 640, 480, false);
+        Draw_SetAlpha(1.0f);
+        Draw_SetColour(c_white);
+    }
 }
 
 namespace {

@@ -5,14 +5,19 @@
 
 #include "engine/gamecode/game_code.h"
 
-#define FIRST_ROOM_GLOBALS(X) X(frames)
-#define FIRST_ROOM_VARIABLES(X) X(id) X(x) X(y) X(room) X(alarm) X(hspeed)
+#define FIRST_ROOM_GLOBALS(X) X(frames) X(keep_open)
+#define FIRST_ROOM_VARIABLES(X)                                                                          \
+    X(id) X(x) X(y) X(room) X(alarm) X(hspeed) X(vspeed) X(sprite_index) X(image_index) X(view_current)   \
+    X(view_camera) X(application_surface) X(cursor_sprite) X(badge)
 #define FIRST_ROOM_FUNCTIONS(X)                                                                            \
     X(show_debug_message) X(string) X(real) X(draw_set_alpha) X(draw_primitive_begin)  \
     X(draw_primitive_begin_texture) X(draw_vertex_colour) X(draw_vertex_texture_colour) X(draw_primitive_end) \
     X(draw_rectangle_colour) X(draw_circle) X(draw_circle_colour) X(draw_roundrect)     \
     X(draw_ellipse_colour) X(draw_triangle_colour) X(draw_line_width) X(draw_arrow) X(draw_healthbar)     \
-    X(draw_set_circle_precision) X(merge_colour) X(sprite_get_texture)
+    X(draw_set_circle_precision) X(merge_colour) X(sprite_get_texture) X(draw_self) X(draw_sprite_ext)   \
+    X(draw_sprite_tiled) X(draw_sprite) X(draw_surface) X(surface_create) X(surface_set_target)           \
+    X(surface_reset_target) X(draw_clear_alpha) X(surface_resize) X(camera_set_view_target)             \
+    X(parameter_count) X(parameter_string)
 
 #define FIRST_ROOM_CODE(X)                         \
     X(SCRIPT, vsl_GlobalScript_first_room)         \
@@ -28,14 +33,25 @@
     X(EVENT, vsl_Object_objSpark_Alarm_0)          \
     X(EVENT, vsl_Object_objSpark_Destroy_0)        \
     X(EVENT, vsl_Object_objBall_Collision_objBlock) \
-    X(EVENT, vsl_Object_objController_Draw_0)
+    X(EVENT, vsl_Object_objController_Draw_0)     \
+    X(EVENT, vsl_Object_objController_Draw_72)    \
+    X(EVENT, vsl_Object_objWalker_Step_0)         \
+    X(EVENT, vsl_Object_objWalker_Draw_0)         \
+    X(EVENT, vsl_Object_objHud_Create_0)          \
+    X(EVENT, vsl_Object_objHud_Draw_64)           \
+    X(EVENT, vsl_Object_objHud_Draw_75)
 
 FIRST_ROOM_GLOBALS(GAME_DECLARE_GLOBAL)
 FIRST_ROOM_VARIABLES(GAME_DECLARE_VARIABLE)
 FIRST_ROOM_FUNCTIONS(GAME_DECLARE_FUNCTION)
 FIRST_ROOM_CODE(GAME_DECLARE_CODE)
 
-// Object and room indices, as first_room.json lists them.
+// Object, sprite, room and instance indices, as first_room.json lists them.
 constexpr int32_t objSpark = 3;
 constexpr int32_t sprChecker = 2;
+constexpr int32_t sprFloor = 4;
+constexpr int32_t sprHud = 6;
+constexpr int32_t sprCursor = 7;
+constexpr int32_t rmStart = 0;
 constexpr int32_t rmSecond = 1;
+constexpr int32_t kSecondWalker = 100010;

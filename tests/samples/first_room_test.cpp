@@ -26,7 +26,7 @@ struct FakeFrameClock {
 // the game-end marker.
 std::string GameLines(const std::string& output)
 {
-    static const char* const kPrefixes[] = {"global script:", "controller ", "mover ", "spark ", "game end code:",
+    static const char* const kPrefixes[] = {"global script:", "controller ", "mover ", "spark ", "walker ", "hud:", "game end code:",
                                             "###game_end###"};
     std::istringstream lines(output);
     std::string line;

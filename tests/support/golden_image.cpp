@@ -136,12 +136,12 @@ testing::AssertionResult Golden_Matches(const std::string& name, const RgbaImage
                                        << actualPath << " and " << differencePath;
 }
 
-HeadlessGraphics::HeadlessGraphics(int32_t width, int32_t height)
+HeadlessGraphics::HeadlessGraphics(int32_t width, int32_t height, uint32_t displayFlags)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     Window_SetHeadless(true);
-    m_ready = Win32_CreateMainWindow(width, height) && Runner_InitGraphics();
+    m_ready = Win32_CreateMainWindow(width, height) && Runner_InitGraphics(displayFlags);
 }
 
 HeadlessGraphics::~HeadlessGraphics()

@@ -32,7 +32,8 @@ testing::AssertionResult Golden_Matches(const std::string& name, const RgbaImage
 // The main window and graphics, headless, for the lifetime of the object.
 class HeadlessGraphics {
 public:
-    HeadlessGraphics(int32_t width, int32_t height);
+    // displayFlags: the game's display flags (keep aspect, ...).
+    HeadlessGraphics(int32_t width, int32_t height, uint32_t displayFlags = 0);
     ~HeadlessGraphics();
     HeadlessGraphics(const HeadlessGraphics&) = delete;
     HeadlessGraphics& operator=(const HeadlessGraphics&) = delete;

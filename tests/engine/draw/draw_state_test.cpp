@@ -135,7 +135,7 @@ TEST_F(VmTest, GraphicsRegistrarEntersTheBoundGroupsInOrder)
                             "draw_sprite_tiled_ext", "draw_getpixel"};
     for (const char* name : wanted)
         EXPECT_EQ(registered.count(name), 1u) << name;
-    EXPECT_EQ(registered.size(), 8u + 18u + 33u + 2u + 9u + 7u + 1u + 17u + 9u + 11u);
+    EXPECT_EQ(registered.size(), 8u + 18u + 33u + 2u + 9u + 7u + 1u + 17u + 9u + 11u + 8u);
 }
 
 } // namespace
