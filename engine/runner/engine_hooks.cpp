@@ -2,6 +2,8 @@
 
 #include "engine/input/interaction_builtins.h"
 #include "engine/io/input.h"
+#include "engine/draw/shader_family.h"
+#include "engine/render/shader_table.h"
 #include "engine/render/texture_chunks.h"
 #include "engine/runner/builtin_variable_order.h"
 #include "engine/runner/error_dialog.h"
@@ -31,6 +33,8 @@ void Engine_InstallHooks()
 {
     World_InstallHooks();
     TextureChunks_Install();
+    ShaderChunk_Install();
+    ShaderBuiltins_InstallHooks();
     BuiltinVariables_InstallSaveHooks();
     g_RuntimeHooks.raiseError = Error_RaiseFromRuntime;
     g_RuntimeHooks.showMessage = ShowMessage;
