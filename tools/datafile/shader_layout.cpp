@@ -100,6 +100,9 @@ ShaderStageLayout ShaderLayout_Make(const ShaderStageDecl& stage, bool vertexSta
             variable.elements = n;
             layout.variables.push_back(variable);
             offset += size;
+            // std140: what follows an array or a matrix starts on a 16-byte row.
+            if (n > 0 || type->rows > 1)
+                offset = AlignUp(offset, 16);
             text += "    " + member.type + " " + member.name;
             if (n > 0)
                 text += "[" + std::to_string(n) + "]";
