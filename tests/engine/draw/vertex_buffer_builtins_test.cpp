@@ -401,3 +401,39 @@ TEST_F(VertexBuiltins, AFrozenBufferDrawsTheSameImageAsItsCopy)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VertexBuiltins, AFilledBufferDrawsTheSameFrozenAndCopied)
+{
+    const int32_t format = Format({"position", "colour"});
+    struct V {
+        float x, y;
+        uint32_t colour;
+    };
+    std::vector<V> vertices;
+    uint32_t seed = 7;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFu; };
+    for (int i = 0; i < 3000; ++i) {
+        const float x = static_cast<float>(next() % 120), y = static_cast<float>(next() % 120);
+        const uint32_t c = 0xFF000000u | (next() * 2654435761u & 0xFFFFFFu);
+        vertices.push_back({x, y, c});
+        vertices.push_back({x + 8, y, c});
+        vertices.push_back({x, y + 8, c});
+    }
+    const int32_t binary = Buffer_Create(static_cast<int32_t>(vertices.size() * sizeof(V)), 1, 1);
+    std::memcpy(Buffer_Get(binary)->m_data, vertices.data(), vertices.size() * sizeof(V));
+    Buffer_Get(binary)->m_usedSize = static_cast<int32_t>(vertices.size() * sizeof(V));
+    const int32_t vb = static_cast<int32_t>(
+        Number(Invoke("vertex_create_buffer_from_buffer", {Ref(kRefTypeBuffer, binary), Fmt(format)})));
+    Graphics_Clear(0xFF000000u, 1.0f, 3);
+    Invoke("vertex_submit", {Vb(vb), Real(4), Real(-1)});
+    const RgbaImage copied = Screen();
+    ASSERT_EQ(Number(Invoke("vertex_freeze", {Vb(vb)})), 0.0);
+    Graphics_Clear(0xFF000000u, 1.0f, 3);
+    Invoke("vertex_submit", {Vb(vb), Real(4), Real(-1)});
+    const RgbaImage frozen = Screen();
+    EXPECT_EQ(frozen.pixels, copied.pixels);
+}
+
+} // namespace
