@@ -9,6 +9,7 @@
 #include "engine/render/render_state.h"
 #include "engine/render/shader_program.h"
 #include "engine/render/shader_state.h"
+#include "engine/render/shader_table.h"
 #include "engine/render/state_apply.h"
 #include "engine/render/vertex_format.h"
 
@@ -419,6 +420,12 @@ void Graphics_Clear(uint32_t colour, float depth, uint32_t flags)
         StateManager_MarkDirty(kGroupBlend | kGroupDepthStencil);
         return;
     }
+    // The clear draws with the default shaders whatever shader is current.
+    ShaderRecord* const savedShader = Shader_Current() != nullptr && Shader_Current()->program >= 0 ? Shader_Current() : nullptr;
+    if (savedShader != nullptr) {
+        Shader_SetPending(nullptr);
+        Shader_ApplyPending();
+    }
     Matrix saved[3];
     Matrix_Get(kMatrixWorld, &saved[0]);
     Matrix_Get(kMatrixView, &saved[1]);
@@ -451,6 +458,10 @@ void Graphics_Clear(uint32_t colour, float depth, uint32_t flags)
     VertexBatch_Flush();
     DeviceStates_Restore();
     Matrix_SetWorldViewProj(&saved[0], &saved[1], &saved[2]);
+    if (savedShader != nullptr) {
+        Shader_SetPending(savedShader);
+        Shader_ApplyPending();
+    }
 }
 
 void VertexBatch_CreateDeviceObjects()

@@ -341,4 +341,40 @@ TEST_F(ShaderDrawTest, AScriptShaderTintsWhatTheBatchDraws)
     Texture_Free(texture);
 }
 
+TEST_F(ShaderDrawTest, AVertexLayoutThatCannotFeedAnInputDrawsNothingAndSaysSoOnce)
+{
+    ShaderFile file = ShaderFile_Make({ShaderEntry_Tint("shTint")});
+    ASSERT_TRUE(file.Load());
+    Invoke("vertex_format_begin", {});
+    Invoke("vertex_format_add_position", {});
+    Invoke("vertex_format_add_colour", {});
+    const double format = Number(Invoke("vertex_format_end", {}));
+    const RValue vb = Ref(kRefTypeVertexBuffer, static_cast<int32_t>(Number(Invoke("vertex_create_buffer", {}))));
+    Invoke("vertex_begin", {vb, Ref(kRefTypeVertexFormat, static_cast<int32_t>(format))});
+    for (int i = 0; i < 3; ++i) {
+        Invoke("vertex_position", {vb, Real(10 * i), Real(20 * (i % 2))});
+        Invoke("vertex_colour", {vb, Real(0xFFFFFF), Real(1)});
+    }
+    Invoke("vertex_end", {vb});
+    Invoke("shader_set", {Real(0)});
+    const auto submit = [&] {
+        const std::string printed = Invoke("vertex_submit", {vb, Real(4), Real(-1)}).printed;
+        testing::internal::CaptureStdout();
+        VertexBatch_Flush();
+        return printed + testing::internal::GetCapturedStdout();
+    };
+    const std::string first = submit();
+    const std::string second = submit();
+    const std::string mismatch = "Could not generate input layout";
+    EXPECT_NE(first.find(mismatch), std::string::npos) << first;
+    EXPECT_EQ(second.find(mismatch), std::string::npos) << "a key is tried once per program";
+    EXPECT_NE(second.find("Draw failed due to invalid input layout"), std::string::npos) << second;
+    // A clear under the shader still clears, with the default shaders.
+    Graphics_SetViewport(0, 0, 64, 64);
+    Graphics_Clear(0xFF0000FFu, 1.0f, 1);
+    Graphics_SetViewport(0, 0, kWidth, kHeight);
+    EXPECT_EQ(Shader_CurrentIndex(), 0);
+    Invoke("shader_reset", {Real(0)});
+}
+
 } // namespace
