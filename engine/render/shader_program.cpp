@@ -136,7 +136,7 @@ int32_t MakeDeviceObjects(ShaderProgram* program)
 }
 
 // The tables that are rebuilt with the device objects: samplers, uniforms, inputs.
-void BuildTables(ShaderProgram* program)
+void BuildProgramTables(ShaderProgram* program)
 {
     program->samplers.clear();
     program->uniforms.clear();
@@ -316,7 +316,7 @@ int32_t ShaderProgram_Create(ShaderBlockList vertex, ShaderBlockList pixel)
         }
         return made;
     }
-    BuildTables(&program);
+    BuildProgramTables(&program);
     g_programs.programs.push_back(std::move(program));
     return static_cast<int32_t>(g_programs.programs.size()) - 1;
 }
@@ -411,7 +411,7 @@ void ShaderPrograms_RecreateDeviceObjects()
             continue;
         if (MakeDeviceObjects(&program) != 0)
             continue;
-        BuildTables(&program);
+        BuildProgramTables(&program);
     }
 }
 

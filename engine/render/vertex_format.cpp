@@ -34,7 +34,7 @@ struct FormatRegistry {
 };
 FormatRegistry g_formats;
 
-const TypeInfo& Type(uint32_t type) { return type >= 1 && type <= 6 ? kTypes[type] : kTypes[0]; }
+const TypeInfo& TypeRow(uint32_t type) { return type >= 1 && type <= 6 ? kTypes[type] : kTypes[0]; }
 
 } // namespace
 
@@ -53,10 +53,10 @@ const VertexFormat* VertexFormat_Get(uint32_t handle)
     return nullptr;
 }
 
-uint32_t VertexFormat_TypeSize(uint32_t type) { return Type(type).size; }
-uint32_t VertexFormat_TypeComponents(uint32_t type) { return Type(type).components; }
+uint32_t VertexFormat_TypeSize(uint32_t type) { return TypeRow(type).size; }
+uint32_t VertexFormat_TypeComponents(uint32_t type) { return TypeRow(type).components; }
 uint32_t VertexFormat_TypeComponentSize(uint32_t type) { return type >= 1 && type <= 6 ? 4 : 0; }
-uint32_t VertexFormat_TypeElementFormat(uint32_t type) { return Type(type).elementFormat; }
+uint32_t VertexFormat_TypeElementFormat(uint32_t type) { return TypeRow(type).elementFormat; }
 
 void VertexFormat_AddElement(VertexFormat* format, uint32_t type, uint32_t usage, uint32_t bit)
 {
