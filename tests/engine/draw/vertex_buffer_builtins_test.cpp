@@ -426,13 +426,20 @@ TEST_F(VertexBuiltins, AFilledBufferDrawsTheSameFrozenAndCopied)
     Buffer_Get(binary)->m_usedSize = static_cast<int32_t>(vertices.size() * sizeof(V));
     const int32_t vb = static_cast<int32_t>(
         Number(Invoke("vertex_create_buffer_from_buffer", {Ref(kRefTypeBuffer, binary), Fmt(format)})));
-    Graphics_Clear(0xFF000000u, 1.0f, 3);
-    Invoke("vertex_submit", {Vb(vb), Real(4), Real(-1)});
-    const RgbaImage copied = Screen();
+    // Submitted three times, with a frame between.
+    const auto draw = [&] {
+        Graphics_Clear(0xFF000000u, 1.0f, 3);
+        for (int i = 0; i < 3; ++i)
+            Invoke("vertex_submit", {Vb(vb), Real(4), Real(-1)});
+        const RgbaImage image = Screen();
+        End_Frame(false);
+        Start_Frame();
+        Graphics_SetView2D(0.0f, 0.0f, kWidth, kHeight, 0.0f);
+        return image;
+    };
+    const RgbaImage copied = draw();
     ASSERT_EQ(Number(Invoke("vertex_freeze", {Vb(vb)})), 0.0);
-    Graphics_Clear(0xFF000000u, 1.0f, 3);
-    Invoke("vertex_submit", {Vb(vb), Real(4), Real(-1)});
-    const RgbaImage frozen = Screen();
+    const RgbaImage frozen = draw();
     EXPECT_EQ(frozen.pixels, copied.pixels);
 }
 
