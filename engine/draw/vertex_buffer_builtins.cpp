@@ -234,7 +234,7 @@ constexpr WriterKind kFloat4{"vertex_float4", 0, kVertexFloat4, 5};
 constexpr WriterKind kUByte4{"vertex_ubyte4", 0, kVertexUByte4, 5};
 
 // The element's bytes from the arguments after the buffer.
-uint32_t ElementBytes(const WriterKind& kind, const RValue* args, uint8_t out[16])
+uint32_t WriterElementBytes(const WriterKind& kind, const RValue* args, uint8_t out[16])
 {
     if (kind.type == kVertexColour) {
         const uint32_t word = kind.argc == 2 ? KZGU32(args, 1) : VertexBuffer_ColourWord(KZGU32(args, 1), KZGF(args, 2));
@@ -262,7 +262,7 @@ void F_VertexWriteStrict(RValue* result, CInstance*, CInstance*, int32_t argc, R
     if (buffer == nullptr)
         return;
     uint8_t bytes[16] = {};
-    ElementBytes(Kind, args, bytes);
+    WriterElementBytes(Kind, args, bytes);
     StrictWrite(buffer, Kind.usage, Kind.type, bytes, Kind.name);
 }
 
@@ -273,7 +273,7 @@ void F_VertexWriteFast(RValue* result, CInstance*, CInstance*, int32_t argc, RVa
     if (argc < Kind.argc)
         return;
     uint8_t bytes[16] = {};
-    const uint32_t size = ElementBytes(Kind, args, bytes);
+    const uint32_t size = WriterElementBytes(Kind, args, bytes);
     VertexBuffer_WriteFast(VbId(args, 0), bytes, size);
 }
 

@@ -24,7 +24,7 @@ struct ProgramTable {
 };
 ProgramTable g_programs;
 
-uint32_t ReadU32(const uint8_t* at)
+uint32_t ReadBlockWord(const uint8_t* at)
 {
     uint32_t value = 0;
     std::memcpy(&value, at, 4);
@@ -208,13 +208,13 @@ bool ShaderBlock_Parse(const uint8_t* file, size_t fileSize, uint32_t blockOffse
         return false;
     }
     const uint8_t* h = file + block;
-    out->header = ReadU32(h);
-    const int32_t counts[5] = {static_cast<int32_t>(ReadU32(h + 4)), static_cast<int32_t>(ReadU32(h + 8)),
-                               static_cast<int32_t>(ReadU32(h + 12)), static_cast<int32_t>(ReadU32(h + 16)),
-                               static_cast<int32_t>(ReadU32(h + 20))};
-    const int32_t codeSize = static_cast<int32_t>(ReadU32(h + 24));
-    const uint32_t offsets[6] = {ReadU32(h + 28), ReadU32(h + 32), ReadU32(h + 36),
-                                 ReadU32(h + 40), ReadU32(h + 44), ReadU32(h + 48)};
+    out->header = ReadBlockWord(h);
+    const int32_t counts[5] = {static_cast<int32_t>(ReadBlockWord(h + 4)), static_cast<int32_t>(ReadBlockWord(h + 8)),
+                               static_cast<int32_t>(ReadBlockWord(h + 12)), static_cast<int32_t>(ReadBlockWord(h + 16)),
+                               static_cast<int32_t>(ReadBlockWord(h + 20))};
+    const int32_t codeSize = static_cast<int32_t>(ReadBlockWord(h + 24));
+    const uint32_t offsets[6] = {ReadBlockWord(h + 28), ReadBlockWord(h + 32), ReadBlockWord(h + 36),
+                                 ReadBlockWord(h + 40), ReadBlockWord(h + 44), ReadBlockWord(h + 48)};
     const size_t sizes[5] = {kBufferEntrySize, kVariableEntrySize, kTextureEntrySize, 12, kInputEntrySize};
     static const char* const kListNames[5] = {"constant buffer", "variable", "texture binding", "list D", "input"};
     for (int list = 0; list < 5; ++list) {
@@ -238,12 +238,12 @@ bool ShaderBlock_Parse(const uint8_t* file, size_t fileSize, uint32_t blockOffse
     for (int32_t i = 0; i < counts[0]; ++i) {
         const size_t at = block + offsets[0] + size_t(i) * kBufferEntrySize;
         ShaderBlockList::Buffer entry;
-        if (!ReadName(file, fileSize, block, ReadU32(file + at), &entry.name))
+        if (!ReadName(file, fileSize, block, ReadBlockWord(file + at), &entry.name))
             return nameError(at);
-        entry.slot = ReadU32(file + at + 4);
-        entry.words[0] = ReadU32(file + at + 8);
-        entry.words[1] = ReadU32(file + at + 12);
-        entry.size = ReadU32(file + at + 16);
+        entry.slot = ReadBlockWord(file + at + 4);
+        entry.words[0] = ReadBlockWord(file + at + 8);
+        entry.words[1] = ReadBlockWord(file + at + 12);
+        entry.size = ReadBlockWord(file + at + 16);
         if (entry.size > (1u << 16)) {
             *where = at + 16;
             *reason = "constant buffer of " + std::to_string(entry.size) + " bytes is larger than 64 KiB";
@@ -254,34 +254,34 @@ bool ShaderBlock_Parse(const uint8_t* file, size_t fileSize, uint32_t blockOffse
     for (int32_t i = 0; i < counts[1]; ++i) {
         const size_t at = block + offsets[1] + size_t(i) * kVariableEntrySize;
         ShaderBlockList::Variable entry;
-        if (!ReadName(file, fileSize, block, ReadU32(file + at), &entry.name))
+        if (!ReadName(file, fileSize, block, ReadBlockWord(file + at), &entry.name))
             return nameError(at);
-        entry.buffer = ReadU32(file + at + 4);
-        entry.offset = ReadU32(file + at + 8);
-        entry.size = ReadU32(file + at + 12);
-        entry.classCode = ReadU32(file + at + 16);
-        entry.columns = ReadU32(file + at + 20);
-        entry.rows = ReadU32(file + at + 24);
-        entry.elements = ReadU32(file + at + 28);
+        entry.buffer = ReadBlockWord(file + at + 4);
+        entry.offset = ReadBlockWord(file + at + 8);
+        entry.size = ReadBlockWord(file + at + 12);
+        entry.classCode = ReadBlockWord(file + at + 16);
+        entry.columns = ReadBlockWord(file + at + 20);
+        entry.rows = ReadBlockWord(file + at + 24);
+        entry.elements = ReadBlockWord(file + at + 28);
         out->variables.push_back(std::move(entry));
     }
     for (int32_t i = 0; i < counts[2]; ++i) {
         const size_t at = block + offsets[2] + size_t(i) * kTextureEntrySize;
         ShaderBlockList::Texture entry;
-        if (!ReadName(file, fileSize, block, ReadU32(file + at), &entry.name))
+        if (!ReadName(file, fileSize, block, ReadBlockWord(file + at), &entry.name))
             return nameError(at);
-        entry.slot = ReadU32(file + at + 4);
-        entry.word = ReadU32(file + at + 8);
+        entry.slot = ReadBlockWord(file + at + 4);
+        entry.word = ReadBlockWord(file + at + 8);
         out->textures.push_back(std::move(entry));
     }
     for (int32_t i = 0; i < counts[4]; ++i) {
         const size_t at = block + offsets[4] + size_t(i) * kInputEntrySize;
         ShaderBlockList::Input entry;
-        if (!ReadName(file, fileSize, block, ReadU32(file + at), &entry.semantic))
+        if (!ReadName(file, fileSize, block, ReadBlockWord(file + at), &entry.semantic))
             return nameError(at);
-        entry.index = ReadU32(file + at + 4);
+        entry.index = ReadBlockWord(file + at + 4);
         for (int w = 0; w < 3; ++w)
-            entry.words[w] = ReadU32(file + at + 8 + 4 * size_t(w));
+            entry.words[w] = ReadBlockWord(file + at + 8 + 4 * size_t(w));
         out->inputs.push_back(std::move(entry));
     }
     out->code.assign(reinterpret_cast<const char*>(file + block + offsets[5]), static_cast<size_t>(codeSize));

@@ -28,7 +28,7 @@ struct ShaderTable {
 };
 ShaderTable g_shaderTable;
 
-bool LoadError(size_t offset, const std::string& what)
+bool ShaderLoadError(size_t offset, const std::string& what)
 {
     GameData_LoadError(kSHDR, offset, what);
     return false;
@@ -69,7 +69,7 @@ bool ReadRecord(const DataBlock& block, uint32_t at, ShaderRecord* record)
     uint32_t type = 0;
     int32_t attributeCount = 0;
     if (!block.Contains(at, kRecordFixedSize))
-        return LoadError(at, "shader record at " + std::to_string(at) + " runs past the end of the file");
+        return ShaderLoadError(at, "shader record at " + std::to_string(at) + " runs past the end of the file");
     block.Read(at, &nameOffset);
     block.Read(at + 4, &type);
     for (size_t i = 0; i < 6; ++i)
@@ -78,33 +78,33 @@ bool ReadRecord(const DataBlock& block, uint32_t at, ShaderRecord* record)
     block.Read(at + 0x24, &record->pixel.offset);
     block.Read(at + 0x28, &attributeCount);
     if (!ReadZeroText(block, nameOffset, &record->name))
-        return LoadError(at, "shader name offset " + std::to_string(nameOffset) + " lies outside the file");
+        return ShaderLoadError(at, "shader name offset " + std::to_string(nameOffset) + " lies outside the file");
     record->typeCode = type & ~kExtensionBit;
     for (const ShaderStageBlock* stage : {&record->vertex, &record->pixel}) {
         if (stage->offset != 0 && stage->offset >= block.Size())
-            return LoadError(at + (stage == &record->vertex ? 0x20 : 0x24),
+            return ShaderLoadError(at + (stage == &record->vertex ? 0x20 : 0x24),
                              "shader stage block offset " + std::to_string(stage->offset) + " lies outside the file");
     }
     if (attributeCount < 0 || attributeCount > kAttributeLimit ||
         !block.Contains(at + kRecordFixedSize, 4 * size_t(attributeCount)))
-        return LoadError(at + 0x28, "shader attribute count " + std::to_string(attributeCount) + " runs past the file");
+        return ShaderLoadError(at + 0x28, "shader attribute count " + std::to_string(attributeCount) + " runs past the file");
     for (int32_t i = 0; i < attributeCount; ++i) {
         uint32_t offset = 0;
         const size_t field = at + kRecordFixedSize + 4 * size_t(i);
         block.Read(field, &offset);
         std::string name;
         if (!ReadZeroText(block, offset, &name))
-            return LoadError(field, "shader attribute name offset " + std::to_string(offset) + " lies outside the file");
+            return ShaderLoadError(field, "shader attribute name offset " + std::to_string(offset) + " lies outside the file");
         record->attributes.push_back(std::move(name));
     }
     if ((type & kExtensionBit) != 0) {
         const size_t versionAt = at + kRecordFixedSize + 4 * size_t(attributeCount);
         int32_t version = 0;
         if (!block.Read(versionAt, &version))
-            return LoadError(versionAt, "shader extension version runs past the end of the file");
+            return ShaderLoadError(versionAt, "shader extension version runs past the end of the file");
         if (version >= 1) {
             if (!block.Contains(versionAt + 4, 32))
-                return LoadError(versionAt + 4, "shader extension pairs run past the end of the file");
+                return ShaderLoadError(versionAt + 4, "shader extension pairs run past the end of the file");
             for (size_t p = 0; p < 4; ++p) {
                 block.Read(versionAt + 4 + 8 * p, &record->keptPairs[p][0]);
                 block.Read(versionAt + 8 + 8 * p, &record->keptPairs[p][1]);
@@ -124,7 +124,7 @@ bool CheckBlocks(const ShaderRecord& record)
         std::string reason;
         size_t where = 0;
         if (!ShaderBlock_Parse(g_shaderTable.file, g_shaderTable.fileSize, stage->offset, &list, &reason, &where))
-            return LoadError(where, reason + " (shader \"" + record.name + "\")");
+            return ShaderLoadError(where, reason + " (shader \"" + record.name + "\")");
     }
     return true;
 }
@@ -146,9 +146,9 @@ bool SHDR_Load(const DataBlock& block, size_t payload, uint32_t size)
     g_shaderTable.fileSize = block.Size();
     uint32_t count = 0;
     if (size < 4 || !block.Read(payload, &count))
-        return LoadError(payload, "no shader count");
+        return ShaderLoadError(payload, "no shader count");
     if (count > (size - 4) / 4)
-        return LoadError(payload, "shader count " + std::to_string(count) + " runs past the chunk");
+        return ShaderLoadError(payload, "shader count " + std::to_string(count) + " runs past the chunk");
     for (uint32_t slot = 0; slot < count; ++slot) {
         uint32_t at = 0;
         block.Read(payload + 4 + 4 * size_t(slot), &at);

@@ -40,13 +40,13 @@ bool IsIdentifier(const std::string& name)
 
 uint32_t AlignUp(uint32_t value, uint32_t boundary) { return (value + boundary - 1) / boundary * boundary; }
 
-void PutU32(std::vector<uint8_t>* out, uint32_t value)
+void PutBlockWord(std::vector<uint8_t>* out, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         out->push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-void PatchU32(std::vector<uint8_t>* out, size_t at, uint32_t value)
+void PatchBlockWord(std::vector<uint8_t>* out, size_t at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         (*out)[at + i] = static_cast<uint8_t>(value >> (8 * i));
@@ -139,51 +139,51 @@ std::vector<uint8_t> ShaderLayout_Block(const ShaderStageDecl& stage, const Shad
     }
     // Names are zero-terminated texts after the lists, patched in at the end.
     std::vector<std::pair<size_t, std::string>> names;
-    PutU32(&out, 0); // header word
-    PutU32(&out, static_cast<uint32_t>(stage.blocks.size()));
-    PutU32(&out, static_cast<uint32_t>(layout.variables.size()));
-    PutU32(&out, static_cast<uint32_t>(stage.samplers.size()));
-    PutU32(&out, 0); // list D
-    PutU32(&out, static_cast<uint32_t>(stage.inputs.size()));
-    PutU32(&out, static_cast<uint32_t>(layout.glsl.size()));
+    PutBlockWord(&out, 0); // header word
+    PutBlockWord(&out, static_cast<uint32_t>(stage.blocks.size()));
+    PutBlockWord(&out, static_cast<uint32_t>(layout.variables.size()));
+    PutBlockWord(&out, static_cast<uint32_t>(stage.samplers.size()));
+    PutBlockWord(&out, 0); // list D
+    PutBlockWord(&out, static_cast<uint32_t>(stage.inputs.size()));
+    PutBlockWord(&out, static_cast<uint32_t>(layout.glsl.size()));
     const size_t listOffsets = out.size();
     for (int i = 0; i < 6; ++i)
-        PutU32(&out, 0);
-    PatchU32(&out, listOffsets, static_cast<uint32_t>(out.size()));
+        PutBlockWord(&out, 0);
+    PatchBlockWord(&out, listOffsets, static_cast<uint32_t>(out.size()));
     for (size_t b = 0; b < stage.blocks.size(); ++b) {
         names.emplace_back(out.size(), stage.blocks[b].name);
-        PutU32(&out, 0);
-        PutU32(&out, stage.blocks[b].slot);
-        PutU32(&out, 0);
-        PutU32(&out, 0);
-        PutU32(&out, layout.blockSizes[b]);
+        PutBlockWord(&out, 0);
+        PutBlockWord(&out, stage.blocks[b].slot);
+        PutBlockWord(&out, 0);
+        PutBlockWord(&out, 0);
+        PutBlockWord(&out, layout.blockSizes[b]);
     }
-    PatchU32(&out, listOffsets + 4, static_cast<uint32_t>(out.size()));
+    PatchBlockWord(&out, listOffsets + 4, static_cast<uint32_t>(out.size()));
     for (const ShaderVariableLayout& variable : layout.variables) {
         names.emplace_back(out.size(), variable.name);
         for (uint32_t word : {0u, variable.buffer, variable.offset, variable.size, variable.classCode,
                               variable.columns, variable.rows, variable.elements})
-            PutU32(&out, word);
+            PutBlockWord(&out, word);
     }
-    PatchU32(&out, listOffsets + 8, static_cast<uint32_t>(out.size()));
+    PatchBlockWord(&out, listOffsets + 8, static_cast<uint32_t>(out.size()));
     for (const ShaderSamplerDecl& sampler : stage.samplers) {
         names.emplace_back(out.size(), sampler.name);
-        PutU32(&out, 0);
-        PutU32(&out, sampler.slot);
-        PutU32(&out, 0);
+        PutBlockWord(&out, 0);
+        PutBlockWord(&out, sampler.slot);
+        PutBlockWord(&out, 0);
     }
-    PatchU32(&out, listOffsets + 12, static_cast<uint32_t>(out.size()));
-    PatchU32(&out, listOffsets + 16, static_cast<uint32_t>(out.size()));
+    PatchBlockWord(&out, listOffsets + 12, static_cast<uint32_t>(out.size()));
+    PatchBlockWord(&out, listOffsets + 16, static_cast<uint32_t>(out.size()));
     for (const ShaderInputDecl& input : stage.inputs) {
         names.emplace_back(out.size(), input.semantic);
         for (uint32_t word : {0u, input.index, 0u, 0u, 0u})
-            PutU32(&out, word);
+            PutBlockWord(&out, word);
     }
-    PatchU32(&out, listOffsets + 20, static_cast<uint32_t>(out.size()));
+    PatchBlockWord(&out, listOffsets + 20, static_cast<uint32_t>(out.size()));
     out.insert(out.end(), layout.glsl.begin(), layout.glsl.end());
     out.push_back(0);
     for (const auto& [at, name] : names) {
-        PatchU32(&out, at, static_cast<uint32_t>(out.size()));
+        PatchBlockWord(&out, at, static_cast<uint32_t>(out.size()));
         out.insert(out.end(), name.begin(), name.end());
         out.push_back(0);
     }
