@@ -1,7 +1,7 @@
 // Writes the seed corpus of the loader's fuzz target: the fuzz game (every
 // chunk kind the writer makes, with occurrence chains into real bytecode) in
 // several format versions, one file each, into the folder given, and broken
-// sprite, timeline, language and tag chunks made from the latest one, and broken
+// sprite, timeline, language, tag and shader chunks made from the latest one, and broken
 // picture chunks (TPAG, TXTR, EMBI).
 #include "fuzz/fuzz_game.h"
 #include "tools/datafile/data_file_writer.h"
@@ -240,11 +240,11 @@ void AddLanguagesAndTags(GameDescription& game)
     game.tags = TagSection{1, {"enemy", "boss"}, {{0, 1, {"enemy"}}, {3, 0, {"boss", "enemy"}}}};
 }
 
-// Broken language and tag chunks: each count and reference word in turn
+// Broken language, tag and shader chunks: each count and reference word in turn
 // made huge, and pointed just past the file.
 bool WriteLanguageTagCorpus(const std::string& folder, const std::vector<uint8_t>& seed)
 {
-    for (const char* tag : {"LANG", "TAGS"}) {
+    for (const char* tag : {"LANG", "TAGS", "SHDR"}) {
         size_t payload = 0;
         uint32_t size = 0;
         for (size_t at = 8; at + 8 <= seed.size(); at += 8 + size) {
@@ -271,6 +271,27 @@ bool WriteLanguageTagCorpus(const std::string& folder, const std::vector<uint8_t
         }
     }
     return true;
+}
+
+// Shaders: a compiled pair with blocks, a sampler and inputs, an empty
+// slot, and a record whose only block is a compiler's message.
+void AddShaders(GameDescription& game)
+{
+    ShaderEntry pair;
+    pair.name = "shFuzz";
+    pair.vertex.blocks = {{"VertexUniforms", 0, {{"vn_Matrices", "mat4", 5}, {"u_Offsets", "vec2", 4}}}};
+    pair.vertex.inputs = {{"in_Position", "vec3", "POSITION", 0}, {"in_Colour", "vec4", "COLOR", 0}};
+    pair.vertex.body = "out vec4 v_Colour;\nvoid main() { gl_Position = vn_Matrices[4] * vec4(in_Position, 1.0); "
+                       "v_Colour = in_Colour; }\n";
+    pair.pixel.blocks = {{"PixelUniforms", 1, {{"u_Tint", "vec4", 0}}}};
+    pair.pixel.samplers = {{"vn_BaseTexture", 0}};
+    pair.pixel.body = "in vec4 v_Colour;\nout vec4 out_Colour;\nvoid main() { out_Colour = v_Colour * u_Tint; }\n";
+    pair.attributes = {"in_Position", "in_Colour"};
+    ShaderEntry message;
+    message.name = "shMessage";
+    message.pixel.present = false;
+    message.vertex.errorText = "ERROR: 0:1: syntax error";
+    game.shaders = {pair, std::nullopt, message};
 }
 
 GameDescription Describe(int version)
@@ -307,6 +328,7 @@ GameDescription Describe(int version)
     AddSprites(game);
     AddLanguagesAndTags(game);
     AddPictures(game);
+    AddShaders(game);
     return game;
 }
 

@@ -10,7 +10,10 @@
 #include "engine/render/state_apply.h"
 #include "engine/render/surface.h"
 #include "engine/render/texture_table.h"
+#include "engine/render/shader_program.h"
+#include "engine/render/shader_table.h"
 #include "engine/render/vertex_batch.h"
+#include "engine/render/vertex_buffer.h"
 #include "engine/runtime/runtime_error.h"
 #include "engine/runtime/runtime_hooks.h"
 #include "os/os_gl.h"
@@ -155,6 +158,8 @@ void CreateDeviceObjects()
     GPUTexture_SetMaxSize();
     GPUTexture_CreateDefaults();
     VertexBatch_CreateDeviceObjects();
+    ShaderPrograms_RecreateDeviceObjects();
+    ShaderRecords_CompilePending();
 }
 
 // Forgets every GL object of the renderer: the context they lived in is gone.
@@ -162,6 +167,8 @@ void ForgetDeviceObjects()
 {
     GPUTexture_ForgetAllDeviceObjects();
     VertexBatch_ForgetDeviceObjects();
+    ShaderPrograms_ForgetDeviceObjects();
+    VertexBuffers_ForgetDevice();
     StateManager_Forget();
     RenderTarget_ReleaseDeviceObjects();
 }
@@ -363,12 +370,16 @@ void Display_Shutdown()
         GPUTexture_FreeDefaults();
         GPUTexture_ForgetAllDeviceObjects();
         VertexBatch_ForgetDeviceObjects();
+        ShaderPrograms_ForgetDeviceObjects();
+        VertexBuffers_ForgetDevice();
         StateManager_Forget();
         RenderTarget_ReleaseDeviceObjects();
         OS_GL_DestroyContext(g_display.context);
     } else if (g_display.context != nullptr) {
         GPUTexture_FreeDefaults();
         VertexBatch_ReleaseDeviceObjects();
+        ShaderPrograms_ReleaseDeviceObjects();
+        VertexBuffers_ReleaseDevice();
         StateManager_Release();
         GPUTexture_FlushAll(true);
         RenderTarget_ReleaseDeviceObjects();

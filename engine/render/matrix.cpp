@@ -1,5 +1,7 @@
 #include "engine/render/matrix.h"
 
+#include "engine/render/shader_state.h"
+
 #include "engine/render/display.h"
 #include "engine/render/render_state.h"
 #include "engine/render/vertex_batch.h"
@@ -208,6 +210,7 @@ void Matrix_Set(int32_t index, const Matrix& matrix)
     g_slots[index] = matrix;
     RecomputeProducts(true);
     StateManager_MarkDirty(kGroupTransformConstants);
+    Shader_UploadMatrices();
     if (index == kMatrixView || index == kMatrixProjection)
         g_viewProjectionChanged = true;
 }
@@ -227,6 +230,7 @@ void Matrix_SetWorldViewProj(const Matrix* world, const Matrix* view, const Matr
         g_viewProjectionChanged = true;
     RecomputeProducts(world != nullptr || view != nullptr);
     StateManager_MarkDirty(kGroupTransformConstants);
+    Shader_UploadMatrices();
 }
 
 const Matrix* Matrix_All() { return g_slots; }

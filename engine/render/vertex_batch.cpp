@@ -4,8 +4,12 @@
 #include "engine/render/default_shaders.h"
 #include "engine/render/display.h"
 #include "engine/render/gpu_texture.h"
+#include "engine/render/input_layout.h"
 #include "engine/render/matrix.h"
 #include "engine/render/render_state.h"
+#include "engine/render/shader_program.h"
+#include "engine/render/shader_state.h"
+#include "engine/render/shader_table.h"
 #include "engine/render/state_apply.h"
 #include "engine/render/vertex_format.h"
 
@@ -47,6 +51,84 @@ struct Batch {
 
 Batch g_batch;
 VertexBatchObserver g_batchObserver = nullptr;
+
+// The default shaders' inputs (input i at attribute location i) and their
+// layout caches for vertex formats drawn without a shader.
+struct DefaultFormatLayouts {
+    InputLayoutCache caches[kShaderPairCount];
+};
+DefaultFormatLayouts g_defaultFormatLayouts;
+
+const std::vector<ShaderInput>& DefaultShaderInputs(DefaultShaderPair pair)
+{
+    static const std::vector<ShaderInput> colour = {{1, 0}, {2, 0}};
+    static const std::vector<ShaderInput> texture = {{1, 0}, {2, 0}, {4, 0}};
+    static const std::vector<ShaderInput> normal = {{1, 0}, {2, 0}, {4, 0}, {3, 0}};
+    return pair == kShaderColour ? colour : pair == kShaderTexture ? texture : normal;
+}
+
+// Binds the texture to the stage that the current shader samples from
+// (stages outside 0..7 bind nothing).
+void BindBatchTexture(GPUTexture* texture)
+{
+    const int32_t stage = Shader_BaseTextureStage();
+    if (stage >= 0 && stage < 8)
+        Graphics_SetTexture(stage, texture);
+}
+
+GLenum Topology(int32_t kind)
+{
+    switch (kind) {
+    case kPrimLines: return GL_LINES;
+    case kPrimLineStrip: return GL_LINE_STRIP;
+    case kPrimTriangles: return GL_TRIANGLES;
+    case kPrimTriangleStrip: return GL_TRIANGLE_STRIP;
+    default: return GL_POINTS;
+    }
+}
+
+// A draw with the current shader's program; false when there is none.
+bool DrawWithProgram(int32_t kind, int64_t count, int64_t offset, uint32_t format, unsigned buffer, int32_t stride)
+{
+    ShaderProgram* program = ShaderProgram_Get(Shader_CurrentProgram());
+    if (program == nullptr || program->program == 0)
+        return false;
+    const InputLayout* layout = ShaderProgram_GetInputLayout(program, format);
+    if (layout == nullptr) {
+        DebugConsole->Output("Draw failed due to invalid input layout\n");
+        return true;
+    }
+    InputLayout_Bind(layout, buffer);
+    glUseProgram(program->program);
+    StateManager_Apply(false);
+    ShaderProgram_UploadConstants(program);
+    glDrawArrays(Topology(kind), static_cast<GLint>(offset / stride), static_cast<GLsizei>(count));
+    return true;
+}
+
+// A vertex format drawn with the default shaders chosen by its usages.
+void DrawFormatWithDefaults(int32_t kind, int64_t count, int64_t offset, uint32_t format, unsigned buffer,
+                            int32_t stride)
+{
+    const VertexFormat* registered = VertexFormat_Get(format);
+    const uint32_t usages = registered != nullptr ? registered->usageMask : 0;
+    DefaultShaderPair pair = kShaderColour;
+    if ((usages & 0x18) == 0x18)
+        pair = g_DeviceStates.lighting != 0 ? kShaderLitNormal : kShaderNormal;
+    else if ((usages & 0x10) != 0)
+        pair = kShaderTexture;
+    const GLuint program = DefaultShaders_Program(pair);
+    const InputLayout* layout = InputLayout_FindOrCreate(format, &g_defaultFormatLayouts.caches[pair],
+                                                         DefaultShaderInputs(pair));
+    if (program == 0 || layout == nullptr) {
+        DebugConsole->Output("Draw failed due to invalid input layout\n");
+        return;
+    }
+    InputLayout_Bind(layout, buffer);
+    glUseProgram(program);
+    StateManager_Apply(true);
+    glDrawArrays(Topology(kind), static_cast<GLint>(offset / stride), static_cast<GLsizei>(count));
+}
 
 int64_t BatchBytesPowerOfTwo(int64_t value)
 {
@@ -153,7 +235,7 @@ void Draw()
                 std::memcpy(out, b.cpu.get(), static_cast<size_t>(needed));
             }
             glUnmapBuffer(GL_ARRAY_BUFFER);
-            Graphics_SetTexture(0, b.texture);
+            BindBatchTexture(b.texture);
             Graphics_DrawPrimitives(fan ? kPrimTriangles : b.kind, vertices, offset, b.format, element->buffer);
             b.stats.lastDrawRingElement = b.current;
         } else {
@@ -264,9 +346,10 @@ void Graphics_DrawPrimitives(int32_t kind, int64_t count, int64_t offset, uint32
     DefaultShaderPair pair = kShaderColour;
     BuiltinLayout layout = kLayout36;
     const bool lit = g_DeviceStates.lighting != 0;
+    if (DrawWithProgram(kind, count, offset, format, buffer, stride))
+        return;
     if (VertexFormat_IsHandle(format)) {
-        // No registered format has a layout yet: such draws never get here.
-        DebugConsole->Output("Draw failed due to invalid input layout\n");
+        DrawFormatWithDefaults(kind, count, offset, format, buffer, stride);
         return;
     }
     switch (stride) {
@@ -337,6 +420,12 @@ void Graphics_Clear(uint32_t colour, float depth, uint32_t flags)
         StateManager_MarkDirty(kGroupBlend | kGroupDepthStencil);
         return;
     }
+    // The clear draws with the default shaders whatever shader is current.
+    ShaderRecord* const savedShader = Shader_Current() != nullptr && Shader_Current()->program >= 0 ? Shader_Current() : nullptr;
+    if (savedShader != nullptr) {
+        Shader_SetPending(nullptr);
+        Shader_ApplyPending();
+    }
     Matrix saved[3];
     Matrix_Get(kMatrixWorld, &saved[0]);
     Matrix_Get(kMatrixView, &saved[1]);
@@ -369,6 +458,10 @@ void Graphics_Clear(uint32_t colour, float depth, uint32_t flags)
     VertexBatch_Flush();
     DeviceStates_Restore();
     Matrix_SetWorldViewProj(&saved[0], &saved[1], &saved[2]);
+    if (savedShader != nullptr) {
+        Shader_SetPending(savedShader);
+        Shader_ApplyPending();
+    }
 }
 
 void VertexBatch_CreateDeviceObjects()
@@ -385,6 +478,8 @@ void VertexBatch_ReleaseDeviceObjects()
     }
     g_batch.ring.clear();
     g_batch.current = -1;
+    for (InputLayoutCache& cache : g_defaultFormatLayouts.caches)
+        InputLayoutCache_Release(&cache);
     DefaultShaders_Release();
 }
 
@@ -392,6 +487,8 @@ void VertexBatch_ForgetDeviceObjects()
 {
     g_batch.ring.clear();
     g_batch.current = -1;
+    for (InputLayoutCache& cache : g_defaultFormatLayouts.caches)
+        InputLayoutCache_Forget(&cache);
     DefaultShaders_Forget();
 }
 
@@ -433,7 +530,7 @@ void FrozenVertexBuffer_Draw(int32_t kind, int64_t count, int64_t offset, uint32
     if (object == nullptr)
         return;
     VertexBatch_Flush();
-    Graphics_SetTexture(0, texture);
+    BindBatchTexture(texture);
     Graphics_DrawPrimitives(kind, count, offset, format, object->buffer);
     ++g_batch.stats.drawsThisFrame;
 }

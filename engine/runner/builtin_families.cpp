@@ -5,6 +5,7 @@
 #include "engine/corelib/misc_family.h"
 #include "engine/draw/gpu_functions.h"
 #include "engine/draw/graphics_family.h"
+#include "engine/draw/shader_family.h"
 #include "engine/ds/ds_registrar.h"
 #include "engine/input/interaction_builtins.h"
 #include "engine/files/file_builtins.h"
@@ -30,6 +31,7 @@ void RegisterGameFamily()
 // The platform services' family: its virtual keys and live tiles are not
 // built yet; the layer built-ins will come before the cameras'.
 void RegisterRuxoFamily() { InitCameraFunctions(); }
+void RegisterBuffersFamily();
 
 struct BuiltinFamily {
     const char* label;
@@ -43,9 +45,16 @@ constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"Interaction..", Interaction_RegisterBuiltins}, {"3D..", GPUFunctions_Register}, {"Particle..", nullptr},
     {"Misc..", Misc_RegisterBuiltins}, {"Time..", TimeSource_RegisterBuiltins}, {"DS..", DataStructures_RegisterBuiltins},
     {"Sound..", nullptr},      {"Physics..", nullptr},    {"Gamepad..", nullptr},
-    {"Buffers..", Buffer_RegisterFunctions},    {"Networking..", nullptr}, {"Shaders..", nullptr},
+    {"Buffers..", RegisterBuffersFamily},    {"Networking..", nullptr}, {"Shaders..", ShaderFamily_Register},
     {"Ruxo..", RegisterRuxoFamily},       {"Multiplayer..", nullptr},
 };
+
+// Vertex buffers follow the binary buffers in one family.
+void RegisterBuffersFamily()
+{
+    Buffer_RegisterFunctions();
+    VertexBufferFunctions_Register();
+}
 
 } // namespace
 

@@ -5,6 +5,8 @@
 #include "engine/input/interaction_builtins.h"
 #include "engine/io/input.h"
 #include "engine/layers/layers_hooks.h"
+#include "engine/draw/shader_family.h"
+#include "engine/render/shader_table.h"
 #include "engine/render/texture_chunks.h"
 #include "engine/runner/builtin_variable_order.h"
 #include "engine/runner/error_dialog.h"
@@ -36,6 +38,8 @@ void Engine_InstallHooks()
     Layers_InstallHooks();
     SurfaceCameraHooks_Install();
     TextureChunks_Install();
+    ShaderChunk_Install();
+    ShaderBuiltins_InstallHooks();
     BuiltinVariables_InstallSaveHooks();
     g_RuntimeHooks.raiseError = Error_RaiseFromRuntime;
     g_RuntimeHooks.showMessage = ShowMessage;

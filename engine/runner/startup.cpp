@@ -27,7 +27,11 @@
 #include "engine/render/draw_state.h"
 #include "engine/render/graphics.h"
 #include "engine/render/window_state.h"
+#include "engine/render/shader_table.h"
 #include "engine/render/vertex_batch.h"
+#include "engine/render/vertex_buffer.h"
+#include "engine/render/vertex_format.h"
+#include "engine/draw/shader_family.h"
 #include "engine/platform/frame_clock.h"
 #include "engine/render/render_state.h"
 #include "engine/runner/command_line.h"
@@ -238,6 +242,7 @@ void Runner_SetReleaseMode(bool flag)
     // below 0.5); the vertex writers join when the renderer registers them.
     g_CheckedMode = flag;
     DsGrid_RegisterAccessors(flag);
+    VertexBuffer_SelectHandlers(flag);
 }
 
 void Runner_Shutdown()
@@ -265,6 +270,9 @@ void Runner_Shutdown()
     Surface_FreeAll();
     ViewCameraCache_Reset();
     RoomDraw_Reset();
+    VertexBuffers_FreeAll();
+    VertexFormat_FreeAll();
+    Shader_ResetTable();
     Runner_ShutdownGraphics();
     Win32_DestroyMainWindow();
     TextureLoadManager_Destroy();

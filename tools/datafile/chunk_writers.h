@@ -53,6 +53,7 @@ void Chunk_WriteLANG(ChunkContext& context);
 void Chunk_WriteTAGS(ChunkContext& context);
 void Chunk_WriteTXTR(ChunkContext& context);
 void Chunk_WriteEMBI(ChunkContext& context);
+void Chunk_WriteSHDR(ChunkContext& context);
 
 // "$.objects[3]" style paths for errors.
 std::string Path_Index(const std::string& base, size_t index);

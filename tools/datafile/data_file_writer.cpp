@@ -25,6 +25,7 @@ bool HasLanguages(const GameDescription& game) { return game.languages.has_value
 bool HasTags(const GameDescription& game) { return game.tags.has_value(); }
 bool HasTexturePages(const GameDescription& game) { return !game.texturePages.empty(); }
 bool HasEmbeddedImages(const GameDescription& game) { return !game.embeddedImages.empty(); }
+bool HasShaders(const GameDescription& game) { return !game.shaders.empty(); }
 
 // The loader's chunk order. GEN8 comes first because the version it carries
 // decides how the pre-scan reads VARI; STRG follows every chunk that refers
@@ -33,7 +34,7 @@ constexpr ChunkKind kChunkKinds[] = {
     {"GEN8", Chunk_WriteGEN8}, {"OPTN", Chunk_WriteOPTN, HasOptions}, {"LANG", Chunk_WriteLANG, HasLanguages}, {"EXTN", nullptr},
     {"SOND", nullptr},         {"AGRP", nullptr}, {"SPRT", Chunk_WriteSPRT, HasSprites}, {"BGND", nullptr},
     {"PATH", nullptr},         {"SCPT", Chunk_WriteSCPT}, {"GLOB", Chunk_WriteGLOB},
-    {"VNEN", Chunk_WriteVNEN}, {"SHDR", nullptr}, {"FONT", nullptr}, {"TMLN", Chunk_WriteTMLN, HasTimelines},
+    {"VNEN", Chunk_WriteVNEN}, {"SHDR", Chunk_WriteSHDR, HasShaders}, {"FONT", nullptr}, {"TMLN", Chunk_WriteTMLN, HasTimelines},
     {"OBJT", Chunk_WriteOBJT}, {"FEAT", nullptr}, {"ACRV", nullptr}, {"SEQN", nullptr},
     {"TAGS", Chunk_WriteTAGS, HasTags},         {"ROOM", Chunk_WriteROOM, HasRooms}, {"DAFL", nullptr}, {"TPAG", Chunk_WriteTPAG, HasTexturePageEntries},
     {"TGIN", nullptr},         {"CODE", Chunk_WriteCODE}, {"VARI", Chunk_WriteVARI},

@@ -333,6 +333,51 @@ struct TagSection {
     std::vector<TaggedAsset> assets;
 };
 
+// A shader stage declared once: the writer turns it into the GLSL 330 core
+// declarations put before `body` and into the reflection lists the runtime
+// reads (uniform blocks laid out by std140).
+struct ShaderMemberDecl {
+    std::string name;
+    std::string type;      // float, int, vec2..vec4, ivec2..ivec4, mat4
+    int32_t arraySize = 0; // 0: not an array
+};
+
+struct ShaderBlockDecl {
+    std::string name; // the GLSL uniform block's name
+    uint32_t slot = 0;
+    std::vector<ShaderMemberDecl> members;
+};
+
+struct ShaderSamplerDecl {
+    std::string name;
+    uint32_t slot = 0;
+};
+
+struct ShaderInputDecl {
+    std::string name;     // the GLSL variable
+    std::string type;     // float, vec2..vec4, uvec4, ivec4
+    std::string semantic; // POSITION, COLOR, NORMAL, TEXCOORD, ...
+    uint32_t index = 0;   // semantic index
+};
+
+struct ShaderStageDecl {
+    bool present = true;
+    // Non-empty: the stage failed when it was made; the block holds this text.
+    std::string errorText;
+    std::vector<ShaderBlockDecl> blocks;
+    std::vector<ShaderSamplerDecl> samplers;
+    std::vector<ShaderInputDecl> inputs; // vertex stage only
+    std::string body;                    // GLSL after the declarations
+};
+
+struct ShaderEntry {
+    std::string name;
+    uint32_t type = 2; // never 1 unless a test asks for it
+    ShaderStageDecl vertex;
+    ShaderStageDecl pixel;
+    std::vector<std::string> attributes;
+};
+
 // A chunk written as given, at its tag's place in the chunk order.
 struct RawChunk {
     std::string tag;
@@ -356,6 +401,7 @@ struct GameDescription {
     std::vector<std::optional<TimelineEntry>> timelines; // empty slot: nullopt; none: no TMLN chunk
     std::optional<LanguageSection> languages;        // none: no LANG chunk
     std::optional<TagSection> tags;                  // none: no TAGS chunk
+    std::vector<std::optional<ShaderEntry>> shaders; // empty slot: nullopt; none: no SHDR chunk
     VariableSection variables;
     FunctionSection functions;
     std::vector<RawChunk> chunks;
