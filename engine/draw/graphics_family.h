@@ -19,3 +19,5 @@ BuiltinBindings ColourBuiltins_Bindings();     // colour_*, make_colour_*, merge
 BuiltinBindings ShapeBuiltins_Bindings();      // the shapes, their coloured forms and the clears
 BuiltinBindings PrimitiveBuiltins_Bindings();  // draw_primitive_*, draw_vertex*
 BuiltinBindings SpriteTextureBuiltins_Bindings();  // sprite_get_texture
+BuiltinBindings FontBuiltins_Bindings();           // font_cache_glyph, font_get_info, _texture, _uvs
+BuiltinBindings TextBuiltins_Bindings();           // draw_set_font, the alignments, draw_text*, string_*

@@ -325,5 +325,6 @@ void Graphics_RegisterFunctions()
 {
     BuiltinFamily_Register(kGraphicsOrder, {DrawStateBuiltins_Bindings(), ColourBuiltins_Bindings(),
                                             ShapeBuiltins_Bindings(), PrimitiveBuiltins_Bindings(),
-                                            SpriteTextureBuiltins_Bindings()});
+                                            SpriteTextureBuiltins_Bindings(), FontBuiltins_Bindings(),
+                                            TextBuiltins_Bindings()});
 }

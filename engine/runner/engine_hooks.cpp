@@ -1,5 +1,7 @@
 #include "engine/runner/engine_hooks.h"
 
+#include "engine/draw/font_table.h"
+#include "engine/draw/text.h"
 #include "engine/input/interaction_builtins.h"
 #include "engine/io/input.h"
 #include "engine/render/texture_chunks.h"
@@ -31,6 +33,8 @@ void Engine_InstallHooks()
 {
     World_InstallHooks();
     TextureChunks_Install();
+    Font_InstallChunkReader();
+    g_GameRestartHook = Text_ResetState;
     BuiltinVariables_InstallSaveHooks();
     g_RuntimeHooks.raiseError = Error_RaiseFromRuntime;
     g_RuntimeHooks.showMessage = ShowMessage;

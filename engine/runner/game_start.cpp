@@ -8,6 +8,7 @@
 #include "engine/platform/host_state.h"
 #include "os/os_files.h"
 #include "engine/platform/console.h"
+#include "engine/draw/font_table.h"
 #include "engine/render/draw_state.h"
 #include "engine/render/render_state.h"
 #include "engine/render/texture_table.h"
@@ -91,6 +92,7 @@ bool RunnerLoadGame()
 bool LoadGameData()
 {
     RunnerConsole->Output("LoadGameData()\n");
+    Font_Init();
     const bool loaded = GameData_LoadChunks();
     Texture_ChooseFallback();
     return loaded;

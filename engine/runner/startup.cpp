@@ -20,6 +20,8 @@
 #include "engine/io/save_paths.h"
 #include "engine/platform/timing.h"
 #include "engine/draw/circle_tables.h"
+#include "engine/draw/font_table.h"
+#include "engine/draw/text.h"
 #include "engine/render/display.h"
 #include "engine/render/draw_state.h"
 #include "engine/render/graphics.h"
@@ -257,6 +259,8 @@ void Runner_Shutdown()
     Audio_End();
     IO_End();
     Joystick_Reset();
+    Font_FreeAll();
+    Text_Shutdown();
     Runner_ShutdownGraphics();
     Win32_DestroyMainWindow();
     TextureLoadManager_Destroy();

@@ -365,6 +365,8 @@ bool Run_ProcessPendingRoom()
         return true;
     case kPendingRoomRestart:
         Run_EndGame();
+        if (g_GameRestartHook != nullptr)
+            g_GameRestartHook();
         Run_InitGame();
         return false;
     case kPendingRoomLoad:
@@ -384,6 +386,8 @@ bool Run_ProcessPendingRoom()
 
 // ---------------------------------------------------------------------------
 // Ending the game
+
+void (*g_GameRestartHook)() = nullptr;
 
 void Run_EndGame()
 {
