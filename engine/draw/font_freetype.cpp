@@ -10,6 +10,7 @@
 #include "engine/platform/console.h"
 #include "engine/render/gpu_texture.h"
 #include "engine/render/texture_table.h"
+#include "engine/runtime/builtin_variables.h"
 #include "engine/runtime/runtime_error.h"
 
 #include <ft2build.h>
@@ -280,7 +281,7 @@ void FontLoad_FreeType(CFontGM* font, const std::string& fileName, float size, b
     font->m_first = static_cast<uint32_t>(std::max(first, 0));
     font->m_last = static_cast<uint32_t>(std::clamp(last, 0, 255));
     font->m_sdfSpread = Font_LibrarySpread();
-    if (!std::isfinite(size) || size <= 0.0f || size > 4096.0f) {
+    if (!std::isfinite(size) || size <= 0.0f) {
         DebugConsole->Output("FreeType :: error = %08x(%d) :: Unable to set font pixel size\n", 0x17, 0x17);
         font->m_valid = false;
         return;

@@ -3,14 +3,13 @@
 #include "engine/draw/font.h"
 #include "engine/draw/font_loaders.h"
 #include "engine/platform/console.h"
+#include "engine/runtime/builtin_variables.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
 
 #include <memory>
-
-int32_t g_FontTexturePageSize = 1024;
 
 namespace {
 

@@ -49,8 +49,6 @@ void Font_DeleteBuiltin();
 // font_add_enable_aa.
 void Font_SetAddAntialias(bool on);
 bool Font_GetAddAntialias();
-// font_texture_page_size (1024 at start).
-extern int32_t g_FontTexturePageSize;
 
 FT_LibraryRec_* Font_FreeTypeLibrary();
 // The library's current SDF spread (8 until FreeType reports its own).
