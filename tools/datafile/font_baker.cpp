@@ -157,13 +157,11 @@ FontEntry Font_Bake(GameDescription& game, const FontBakeOptions& options, const
             }
         }
     }
-    const int32_t first = PackImages(game, {image}, pack);
-    const TexturePageEntryDescription& entry = game.texturePageEntries[static_cast<size_t>(first)];
-    // The packer trims transparent borders: rectangles are relative to what is left.
-    for (FontGlyphEntry& glyph : font.glyphs) {
-        glyph.x = static_cast<int16_t>(glyph.x - entry.targetX);
-        glyph.y = static_cast<int16_t>(glyph.y - entry.targetY);
-    }
-    font.texturePageEntry = first;
+    // Glyph rectangles are measured from the entry's whole image, so the
+    // packer must not trim it: two corners no glyph rectangle reaches get
+    // the faintest alpha.
+    image.rgba[3] = 1;
+    image.rgba[image.rgba.size() - 1] = 1;
+    font.texturePageEntry = PackImages(game, {image}, pack);
     return font;
 }
