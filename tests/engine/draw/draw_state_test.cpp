@@ -107,7 +107,8 @@ TEST_F(VmTest, GraphicsOrderIsTheDocumentedOne)
 
 // The registrar enters the bound names in the family's order with their
 // counts; the draw state, colour, shape and primitive groups and the
-// switches are bound whole, the read-back and path members excepted.
+// switches are bound whole, the read-back and path members excepted, and so
+// are the font queries and the text group.
 TEST_F(VmTest, GraphicsRegistrarEntersTheBoundGroupsInOrder)
 {
     const int32_t start = BuiltinFunction_GetCount();
@@ -131,10 +132,12 @@ TEST_F(VmTest, GraphicsRegistrarEntersTheBoundGroupsInOrder)
                             "draw_healthbar",  "draw_path",       "draw_clear_alpha", "draw_ellipse_color",
                             "draw_get_circle_precision", "draw_primitive_end", "draw_vertex_texture_color",
                             "shader_enable_corner_id", "draw_enable_drawevent", "draw_get_swf_aa_level",
-                            "draw_get_enable_skeleton_blendmodes", "sprite_get_texture"};
+                            "draw_get_enable_skeleton_blendmodes", "sprite_get_texture", "font_get_uvs",
+                            "draw_set_font", "draw_text_ext_transformed_color", "string_height_ext"};
     for (const char* name : wanted)
         EXPECT_EQ(registered.count(name), 1u) << name;
-    EXPECT_EQ(registered.size(), 8u - 2u + 18u + 33u + 2u + 9u + 7u + 1u);
+    // Then the font queries (4) and the text group (22).
+    EXPECT_EQ(registered.size(), 8u - 2u + 18u + 33u + 2u + 9u + 7u + 1u + 4u + 22u);
 }
 
 } // namespace
