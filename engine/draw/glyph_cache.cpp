@@ -90,15 +90,20 @@ void GlyphCache::Layout()
     const int32_t cellWidth = largestWidth + 2 * marginX;
     const int32_t cellHeight = largestHeight + 2 * marginY;
     const int32_t count = std::max(1, (textureHeight / cellHeight) * (textureWidth / cellWidth));
+    // A cell is handed out only when it fits whole, margins included (the
+    // edge test on x alone let the last column's margin run off the
+    // texture, and such cells could never take a glyph).
     int32_t x = marginX;
     int32_t y = marginY;
     for (int32_t i = 0; i < count; ++i) {
-        slots.push_back(GlyphCacheSlot{nullptr, x, y, 0});
-        x += cellWidth;
-        if (x > textureWidth - largestWidth) {
+        if (x + largestWidth + marginX > textureWidth) {
             x = marginX;
             y += cellHeight;
         }
+        if (y + largestHeight + marginY > textureHeight)
+            break;
+        slots.push_back(GlyphCacheSlot{nullptr, x, y, 0});
+        x += cellWidth;
     }
 }
 
@@ -130,8 +135,15 @@ GlyphCacheSlot* GlyphCache::CacheGlyph(FontGlyph* glyph, int32_t frame, bool ant
             Layout();
         }
     }
-    if (slots.empty())
+    if (slots.empty()) {
+        // No cell fits the texture: the glyph stays uncached and draws nothing.
+        if (largestWidth > 0 && largestHeight > 0)
+            DebugConsole->Output("ERROR: Font cache too small for font glyph - cache size is %dx%d, glyph bounds are "
+                                 "%d,%d to %d,%d\n",
+                                 textureWidth, textureHeight, 0, 0, largestWidth + 2 * marginX,
+                                 largestHeight + 2 * marginY);
         return nullptr;
+    }
     slots.splice(slots.begin(), slots, std::prev(slots.end()));
     GlyphCacheSlot& slot = slots.front();
     if (slot.glyph != nullptr) {

@@ -99,6 +99,12 @@ TEST_F(FreeTypeFont, ATallerGlyphReLaysTheCache)
     EXPECT_EQ(a->y, -1);
     EXPECT_LT(font->m_cache.SlotCount(), slots);
     EXPECT_NE(font->GetGlyph('a')->x, -1);  // cached again when next used
+    // Every cell lies wholly on the texture, margins included.
+    const GlyphCache& cache = font->m_cache;
+    for (const GlyphCacheSlot& slot : cache.slots) {
+        EXPECT_LE(slot.x + cache.largestWidth + cache.marginX, cache.textureWidth);
+        EXPECT_LE(slot.y + cache.largestHeight + cache.marginY, cache.textureHeight);
+    }
 }
 
 TEST_F(FreeTypeFont, AGlyphTooLargeForItsCacheDrawsNothing)
