@@ -9,6 +9,7 @@
 #include "engine/draw/font_loaders.h"
 #include "engine/draw/font_table.h"
 #include "engine/render/texture_page_entry.h"
+#include "engine/world/asset_names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,4 +143,14 @@ bool FONT_Load(const DataBlock& block, size_t payload, uint32_t size)
     return true;
 }
 
-void Font_InstallChunkReader() { Chunk_SetReader("FONT", FONT_Load, nullptr); }
+namespace {
+
+const char* FontAssetName(int32_t id) { return Font_Exists(id) ? Font_GetName(id) : nullptr; }
+
+} // namespace
+
+void Font_InstallChunkReader()
+{
+    Chunk_SetReader("FONT", FONT_Load, nullptr);
+    Asset_SetNameReader(ASSET_FONT, FontAssetName);
+}

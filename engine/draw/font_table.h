@@ -20,7 +20,8 @@ void Font_Init();
 // The FONT chunk. Every offset, count and kerning run is checked; a bad one
 // is a load error naming the offset.
 bool FONT_Load(const DataBlock& block, size_t payload, uint32_t size);
-// Enters the FONT reader in the chunk table.
+// Enters the FONT reader in the chunk table and the fonts' names in the
+// asset name lookup.
 void Font_InstallChunkReader();
 // Frees every font's cache texture and every font; the table ends empty.
 void Font_FreeAll();

@@ -2,6 +2,7 @@
 // layouts: names, sizes (a negative size taken as positive), line heights,
 // glyph records and kerning used in place, empty slots; and every broken
 // offset, count and kerning run refused as a load error.
+#include "engine/world/asset_names.h"
 #include "tests/engine/draw/font_data_file.h"
 #include "tests/engine/draw/font_fixture.h"
 
@@ -94,6 +95,33 @@ TEST_F(FontChunk, BrokenOffsetsCountsAndKerningRunsAreLoadErrors)
         EXPECT_NE(FontDataFile::Messages().find("in chunk \"FONT\""), std::string::npos)
             << fault.name << ": " << FontDataFile::Messages();
     }
+}
+
+TEST_F(FontChunk, FontsAreNamedAssetsOnlyWhileTheyExist)
+{
+    Font_InstallChunkReader();
+    FontBakeOptions options;
+    FontDataFile file(GameWithBakedFont(options), 17);
+    ASSERT_TRUE(file.Load());
+    struct Lookup {
+        int32_t index;
+        int32_t kind;
+        const char* name;  // null: names nothing
+    };
+    const Lookup lookups[] = {
+        {1, ASSET_FONT, "fnt_body"}, {0, ASSET_FONT, nullptr},     {2, ASSET_FONT, nullptr},
+        {-1, ASSET_FONT, nullptr},   {1, ASSET_SHADER, nullptr},   {1, 14, nullptr},
+        {1, -1, nullptr},
+    };
+    for (const Lookup& lookup : lookups) {
+        const char* name = Asset_GetName(lookup.index, lookup.kind);
+        if (lookup.name == nullptr)
+            EXPECT_EQ(name, nullptr) << lookup.index << " of kind " << lookup.kind;
+        else
+            EXPECT_STREQ(name, lookup.name);
+    }
+    Font_Delete(1);
+    EXPECT_EQ(Asset_GetName(1, ASSET_FONT), nullptr);
 }
 
 } // namespace
