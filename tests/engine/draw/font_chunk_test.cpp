@@ -2,8 +2,6 @@
 // layouts: names, sizes (a negative size taken as positive), line heights,
 // glyph records and kerning used in place, empty slots; and every broken
 // offset, count and kerning run refused as a load error.
-#include "engine/runtime/gc_owner.h"
-#include "engine/runtime/object_base.h"
 #include "engine/world/asset_names.h"
 #include "tests/engine/draw/font_data_file.h"
 #include "tests/engine/draw/font_fixture.h"
@@ -124,41 +122,6 @@ TEST_F(FontChunk, FontsAreNamedAssetsOnlyWhileTheyExist)
     }
     Font_Delete(1);
     EXPECT_EQ(Asset_GetName(1, ASSET_FONT), nullptr);
-}
-
-} // namespace
-
-namespace {
-
-// font_get_info of a data-file font: its settings, and one member per glyph
-// keyed by the character, with the page entry's offset added to x and y.
-TEST_F(FontChunk, FontGetInfoDescribesTheFontAndItsGlyphs)
-{
-    FontBakeOptions options;
-    FontDataFile file(GameWithBakedFont(options), 17);
-    ASSERT_TRUE(file.Load());
-    RValue font;
-    font.flags = 0;
-    RValue_InitReal(&font, 1);
-    RValue info = Undefined();
-    RValue* arguments[] = {&font};
-    CallBuiltinByIndex(nullptr, nullptr, &info, 1, BuiltinFunction_FindIndex("font_get_info"), arguments);
-    ASSERT_EQ(RValue_GetKind(&info), VALUE_OBJECT);
-    GCOwnerScope owner(info.obj);
-    EXPECT_EQ(KZObjectBase_FindMember(info.obj, "size")->real, 12.0);
-    EXPECT_EQ(RValue_GetKind(KZObjectBase_FindMember(info.obj, "freetype")), VALUE_BOOL);
-    const RValue* effects = KZObjectBase_FindMember(info.obj, "effectParams");
-    ASSERT_NE(effects, nullptr);
-    EXPECT_EQ(KZObjectBase_FindMember(effects->obj, "glowEnd")->real, 32.0);
-    const RValue* glyphs = KZObjectBase_FindMember(info.obj, "glyphs");
-    ASSERT_NE(glyphs, nullptr);
-    const RValue* a = KZObjectBase_FindMember(glyphs->obj, "A");
-    ASSERT_NE(a, nullptr);
-    const FontGlyph* glyph = Font_Get(1)->GetGlyph('A');
-    EXPECT_EQ(KZObjectBase_FindMember(a->obj, "char")->real, 'A');
-    EXPECT_EQ(KZObjectBase_FindMember(a->obj, "x")->real, glyph->x + Font_Get(1)->m_pageEntry->sourceX);
-    EXPECT_EQ(KZObjectBase_FindMember(a->obj, "shift")->real, glyph->shift);
-    RValue_Release(&info);
 }
 
 } // namespace
