@@ -19,7 +19,7 @@ namespace {
 
 constexpr uint32_t kClearTexel = 0x00FFFFFFu;
 
-int32_t RoundUp26(FT_Pos value) { return static_cast<int32_t>((value + 63) >> 6); }
+int32_t CellRoundUp26(FT_Pos value) { return static_cast<int32_t>((value + 63) >> 6); }
 
 GPUTexture* CacheTexture(int32_t id)
 {
@@ -120,11 +120,11 @@ GlyphCacheSlot* GlyphCache::CacheGlyph(FontGlyph* glyph, int32_t frame, bool ant
     int32_t top = 0;
     if (rendered) {
         const FT_Bitmap& bitmap = face->glyph->bitmap;
-        top = std::max(0, RoundUp26(face->size->metrics.ascender - face->glyph->metrics.horiBearingY));
+        top = std::max(0, CellRoundUp26(face->size->metrics.ascender - face->glyph->metrics.horiBearingY));
         const int64_t width = bitmap.width;
         const int64_t height = int64_t{top} + bitmap.rows;
-        const int64_t shift = RoundUp26(face->glyph->advance.x);
-        const int64_t offset = RoundUp26(face->glyph->metrics.horiBearingX);
+        const int64_t shift = CellRoundUp26(face->glyph->advance.x);
+        const int64_t offset = CellRoundUp26(face->glyph->metrics.horiBearingX);
         // Metrics beyond the record's fields leave the glyph uncached.
         if (!Glyph_FitsField(width) || !Glyph_FitsField(height) || !Glyph_FitsField(shift) ||
             !Glyph_FitsField(offset))
@@ -177,8 +177,8 @@ GlyphCacheSlot* GlyphCache::CacheGlyph(FontGlyph* glyph, int32_t frame, bool ant
     if (rendered) {
         const FT_Bitmap& bitmap = face->glyph->bitmap;
         glyph->width = static_cast<int16_t>(bitmap.width);
-        glyph->shift = static_cast<int16_t>(RoundUp26(face->glyph->advance.x));
-        glyph->offset = static_cast<int16_t>(RoundUp26(face->glyph->metrics.horiBearingX));
+        glyph->shift = static_cast<int16_t>(CellRoundUp26(face->glyph->advance.x));
+        glyph->offset = static_cast<int16_t>(CellRoundUp26(face->glyph->metrics.horiBearingX));
         glyph->height = static_cast<int16_t>(top + static_cast<int32_t>(bitmap.rows));
         const int32_t rows = std::min(static_cast<int32_t>(bitmap.rows), largestHeight - top);
         const int32_t columns = std::min(static_cast<int32_t>(bitmap.width), largestWidth);

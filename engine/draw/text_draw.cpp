@@ -63,7 +63,7 @@ void EmitGlyph(const GlyphSource& source, const FontGlyph* glyph, const float xs
 int32_t Spread(const CFontGM& font) { return font.m_sdfEnabled ? font.m_sdfSpread : 0; }
 
 // Applies the kerning of glyph after `previous` to the pen.
-float Kerning(const CFontGM& font, const FontGlyph* glyph, const FontGlyph* previous)
+float KerningAfter(const CFontGM& font, const FontGlyph* glyph, const FontGlyph* previous)
 {
     if (font.IsSprite() || previous == nullptr || glyph->kerningCount <= 0)
         return 0.0f;
@@ -144,7 +144,7 @@ void CFontGM::DrawText(float x, float y, const uint32_t* text, uint32_t colour, 
             previous = nullptr;
             continue;
         }
-        pen += Kerning(*this, glyph, previous) * m_xScale;
+        pen += KerningAfter(*this, glyph, previous) * m_xScale;
         if (HasQuad(*this, glyph)) {
             const float left = (glyph->offset - s) * m_xScale + pen - 1.0f;
             const float top = y - 1.0f - s;
@@ -175,7 +175,7 @@ void CFontGM::DrawTextColour(float x, float y, const uint32_t* text, uint32_t c1
         const FontGlyph* glyph = GetGlyph(*p);
         if (glyph == nullptr)
             continue;
-        pen += Kerning(*this, glyph, previous) * m_xScale;
+        pen += KerningAfter(*this, glyph, previous) * m_xScale;
         const float advance = glyph->shift * m_xScale;
         if (HasQuad(*this, glyph)) {
             const float left = lineWidth != 0.0f ? t / lineWidth : 0.0f;
@@ -218,7 +218,7 @@ void CFontGM::DrawTextTransformed(float x, float y, const uint32_t* text, float 
         const FontGlyph* glyph = GetGlyph(*p);
         if (glyph == nullptr)
             continue;
-        const float kerning = Kerning(*this, glyph, previous) * xscale;
+        const float kerning = KerningAfter(*this, glyph, previous) * xscale;
         penX += kerning * (rotated ? axes.xx : 1.0f);
         penY += kerning * (rotated ? axes.xy : 0.0f);
         if (HasQuad(*this, glyph)) {
@@ -272,7 +272,7 @@ void CFontGM::DrawTextTransformedColour(float x, float y, const uint32_t* text, 
         const FontGlyph* glyph = GetGlyph(*p);
         if (glyph == nullptr)
             continue;
-        const float kerning = Kerning(*this, glyph, previous) * xscale;
+        const float kerning = KerningAfter(*this, glyph, previous) * xscale;
         penX += kerning * axes.xx;
         penY += kerning * axes.xy;
         const float fontAdvance = glyph->shift * m_xScale;
