@@ -5,6 +5,7 @@
 // picture chunks (TPAG, TXTR, EMBI).
 #include "fuzz/fuzz_game.h"
 #include "tools/datafile/data_file_writer.h"
+#include "tools/datafile/font_baker.h"
 #include "tools/datafile/page_packer.h"
 
 #include <algorithm>
@@ -292,6 +293,21 @@ void AddShaders(GameDescription& game)
     message.pixel.present = false;
     message.vertex.errorText = "ERROR: 0:1: syntax error";
     game.shaders = {pair, std::nullopt, message};
+// A small font baked from DejaVu Sans (when the system has it) and an empty slot.
+void AddFonts(GameDescription& game)
+{
+    FontBakeOptions options;
+    options.file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    options.name = "fnt_seed";
+    options.size = 8;
+    options.first = 32;
+    options.last = 90;
+    try {
+        game.fonts.push_back(Font_Bake(game, options));
+    } catch (const DataFileError&) {
+        return;
+    }
+    game.fonts.push_back(std::nullopt);
 }
 
 GameDescription Describe(int version)
@@ -329,7 +345,45 @@ GameDescription Describe(int version)
     AddLanguagesAndTags(game);
     AddPictures(game);
     AddShaders(game);
+    AddFonts(game);
     return game;
+}
+
+// Broken font chunks: a count past the chunk, a record, glyph and page entry
+// outside the file, an odd glyph offset, a kerning run past the file.
+bool WriteFontCorpus(const std::string& folder, const std::vector<uint8_t>& seed)
+{
+    const size_t payload = ChunkPayload(seed, "FONT");
+    if (payload == 0)
+        return true;
+    const size_t record = WordAt(seed, payload + 4);
+    const size_t glyph = WordAt(seed, record + 60);
+    const uint32_t end = static_cast<uint32_t>(seed.size());
+    struct Patch {
+        const char* name;
+        size_t at;
+        uint32_t value;
+        size_t width;
+    };
+    const Patch patches[] = {
+        {"font_count_past_chunk", payload, 0x10000000u, 4},
+        {"font_record_outside_file", payload + 4, end, 4},
+        {"font_page_entry_outside_file", record + 28, end, 4},
+        {"font_glyph_count_past_file", record + 56, 0x40000000u, 4},
+        {"font_glyph_outside_file", record + 60, end - 4, 4},
+        {"font_glyph_odd", record + 60, static_cast<uint32_t>(glyph + 1), 4},
+        {"font_kerning_past_file", glyph + 14, 0x7FFF, 2},
+    };
+    for (const Patch& patch : patches) {
+        std::vector<uint8_t> bytes = seed;
+        std::memcpy(&bytes[patch.at], &patch.value, patch.width);
+        const std::string path = folder + "/" + patch.name + ".win";
+        if (!DataFile_WriteFile(path, bytes)) {
+            std::perror(path.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 size_t FindBytecode(const std::vector<uint8_t>& bytes)
@@ -370,6 +424,8 @@ int main(int argc, char** argv)
                               !WritePictureCorpus(argv[1], bytes)))
             return 1;
         if (version == 17 && !WriteLanguageTagCorpus(argv[1], bytes))
+            return 1;
+        if (version == 17 && !WriteFontCorpus(argv[1], bytes))
             return 1;
     }
     return 0;

@@ -14,6 +14,7 @@ KAVO_PACKAGES=(
   clang-14 libclang-rt-14-dev python3
   zlib1g-dev libinih-dev libssl-dev
   libjpeg62-turbo-dev libgif-dev libbz2-dev libstb-dev libqoi-dev
+  libfreetype-dev fonts-dejavu-core
 )
 
 kavo_missing_packages() {

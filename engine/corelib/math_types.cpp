@@ -8,6 +8,7 @@
 #include "engine/corelib/math_family.h"
 #include "engine/corelib/utf8_text.h"
 #include "engine/ds/ds_tables.h"
+#include "engine/world/asset_names.h"
 #include "engine/world/debug_value_refs.h"
 #include "engine/world/objects.h"
 #include "engine/world/room_table.h"
@@ -348,23 +349,7 @@ void F_IsInstanceof(RValue* result, CInstance*, CInstance*, int32_t argc, RValue
 
 // --- handles ------------------------------------------------------------------
 
-bool AssetHasName(int32_t index, int32_t assetKind)
-{
-    switch (assetKind) {
-    case kRefTypeObject & 0xFFFFFF:
-        return Object_Exists(index);
-    case kRefTypeSprite & 0xFFFFFF:
-        return Sprite_IsValid(index);
-    case kRefTypeRoom & 0xFFFFFF:
-        return Room_Exists(index);
-    case kRefTypeScript & 0xFFFFFF:
-        return Script_Exists(index);
-    default:
-        // The other asset tables are not loaded by this runtime yet: nothing
-        // of theirs has a name.
-        return false;
-    }
-}
+bool AssetHasName(int32_t index, int32_t assetKind) { return Asset_GetName(index, assetKind) != nullptr; }
 
 int32_t DsKindOfTag(int32_t code)
 {

@@ -24,3 +24,5 @@ BuiltinBindings SurfaceDrawBuiltins_Bindings();    // draw_surface*
 BuiltinBindings SurfacePixelBuiltins_Bindings();   // surface_getpixel*, surface_copy*, surface_save*, screen_save*
 BuiltinBindings SpriteDrawBuiltins_Bindings();     // draw_self, draw_sprite*
 BuiltinBindings ReadBackBuiltins_Bindings();       // draw_getpixel, draw_getpixel_ext
+BuiltinBindings FontBuiltins_Bindings();           // font_cache_glyph, font_get_info, _texture, _uvs
+BuiltinBindings TextBuiltins_Bindings();           // draw_set_font, the alignments, draw_text*, string_*

@@ -328,5 +328,5 @@ void Graphics_RegisterFunctions()
                                             ShapeBuiltins_Bindings(), PrimitiveBuiltins_Bindings(),
                                             SpriteTextureBuiltins_Bindings(), SurfaceBuiltins_Bindings(),
                                             SurfaceDrawBuiltins_Bindings(), SurfacePixelBuiltins_Bindings(), SpriteDrawBuiltins_Bindings(),
-                                            ReadBackBuiltins_Bindings()});
+                                            ReadBackBuiltins_Bindings(), FontBuiltins_Bindings(), TextBuiltins_Bindings()});
 }

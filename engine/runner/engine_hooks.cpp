@@ -2,6 +2,8 @@
 
 #include "engine/draw/room_draw_hooks.h"
 #include "engine/draw/surface_camera_hooks.h"
+#include "engine/draw/font_table.h"
+#include "engine/draw/text.h"
 #include "engine/input/interaction_builtins.h"
 #include "engine/io/input.h"
 #include "engine/layers/layers_hooks.h"
@@ -40,6 +42,8 @@ void Engine_InstallHooks()
     TextureChunks_Install();
     ShaderChunk_Install();
     ShaderBuiltins_InstallHooks();
+    Font_InstallChunkReader();
+    g_GameRestartHook = Text_ResetState;
     BuiltinVariables_InstallSaveHooks();
     g_RuntimeHooks.raiseError = Error_RaiseFromRuntime;
     g_RuntimeHooks.showMessage = ShowMessage;

@@ -9,6 +9,7 @@
 #include "engine/platform/host_state.h"
 #include "os/os_files.h"
 #include "engine/platform/console.h"
+#include "engine/draw/font_table.h"
 #include "engine/render/draw_state.h"
 #include "engine/render/render_state.h"
 #include "engine/render/surface.h"
@@ -98,6 +99,7 @@ bool LoadGameData()
     g_ApplicationSurface = ApplicationSurface{};
     g_ApplicationSurface.width = g_GameHeader.windowWidth;
     g_ApplicationSurface.height = g_GameHeader.windowHeight;
+    Font_Init();
     const bool loaded = GameData_LoadChunks();
     Texture_ChooseFallback();
     return loaded;

@@ -23,6 +23,8 @@
 #include "engine/draw/room_draw_state.h"
 #include "engine/draw/view_cameras.h"
 #include "engine/render/surface.h"
+#include "engine/draw/font_table.h"
+#include "engine/draw/text.h"
 #include "engine/render/display.h"
 #include "engine/render/draw_state.h"
 #include "engine/render/graphics.h"
@@ -273,6 +275,8 @@ void Runner_Shutdown()
     VertexBuffers_FreeAll();
     VertexFormat_FreeAll();
     Shader_ResetTable();
+    Font_FreeAll();
+    Text_Shutdown();
     Runner_ShutdownGraphics();
     Win32_DestroyMainWindow();
     TextureLoadManager_Destroy();

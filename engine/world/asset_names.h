@@ -1,7 +1,11 @@
-// The asset kinds and the name of an asset by index and kind. Least form:
-// objects, rooms and scripts have names; every other kind gives null until
-// its table exists.
-// May call: the objects table, the room table, the script table.
+// The asset kinds and the name of an asset by index and kind, read from the
+// table that owns the kind: objects, sprites, rooms, scripts and timelines
+// here; the tables of the layers above (fonts) through a name reader their
+// owner installs at start-up. A kind whose table does not exist yet (sounds,
+// backgrounds, paths, shaders, sequences, curves, particle systems) names
+// nothing.
+// May call: the objects, sprite, room, script and timeline tables, the
+// installed readers.
 #pragma once
 
 #include <cstdint>
@@ -26,3 +30,9 @@ enum AssetKind : int32_t {
 // Null when the kind is unknown or the index names no asset of it. Scripts
 // may be given as index or index + 100000; their names lose "vsl_Script_".
 const char* Asset_GetName(int32_t index, int32_t kind);
+
+// The name of an index of one kind, null when it names nothing.
+using AssetNameReader = const char* (*)(int32_t index);
+// Installs (or with null removes) the reader of a kind the tables here do
+// not hold; kinds outside 0 to 13 are ignored.
+void Asset_SetNameReader(int32_t kind, AssetNameReader reader);

@@ -371,6 +371,8 @@ bool Run_ProcessPendingRoom()
         return true;
     case kPendingRoomRestart:
         Run_EndGame();
+        if (g_GameRestartHook != nullptr)
+            g_GameRestartHook();
         Run_InitGame();
         return false;
     case kPendingRoomLoad:
@@ -390,6 +392,8 @@ bool Run_ProcessPendingRoom()
 
 // ---------------------------------------------------------------------------
 // Ending the game
+
+void (*g_GameRestartHook)() = nullptr;
 
 void Run_EndGame()
 {

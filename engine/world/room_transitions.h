@@ -53,6 +53,9 @@ bool Run_EnterRoom(int32_t index, bool gameStart);
 void Run_LeaveRoom(bool gameEnding);
 // True when the run loop must stop.
 bool Run_ProcessPendingRoom();
+// Run at a game restart between ending the game and starting it again (the
+// layers above reset their per-game state: the text state); null for none.
+extern void (*g_GameRestartHook)();
 void Run_EndGame();
 void Run_FreeCarryOver();
 // The game-state values set by PrepareGame: the game clock runs at the game

@@ -49,6 +49,7 @@ void Chunk_WriteOPTN(ChunkContext& context);
 void Chunk_WriteSPRT(ChunkContext& context);
 void Chunk_WriteTPAG(ChunkContext& context);
 void Chunk_WriteTMLN(ChunkContext& context);
+void Chunk_WriteFONT(ChunkContext& context);
 void Chunk_WriteLANG(ChunkContext& context);
 void Chunk_WriteTAGS(ChunkContext& context);
 void Chunk_WriteTXTR(ChunkContext& context);

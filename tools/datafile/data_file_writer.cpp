@@ -21,6 +21,7 @@ bool HasOptions(const GameDescription& game) { return game.options.has_value(); 
 bool HasSprites(const GameDescription& game) { return !game.sprites.empty(); }
 bool HasTexturePageEntries(const GameDescription& game) { return !game.texturePageEntries.empty(); }
 bool HasTimelines(const GameDescription& game) { return !game.timelines.empty(); }
+bool HasFonts(const GameDescription& game) { return !game.fonts.empty(); }
 bool HasLanguages(const GameDescription& game) { return game.languages.has_value(); }
 bool HasTags(const GameDescription& game) { return game.tags.has_value(); }
 bool HasTexturePages(const GameDescription& game) { return !game.texturePages.empty(); }
@@ -34,7 +35,7 @@ constexpr ChunkKind kChunkKinds[] = {
     {"GEN8", Chunk_WriteGEN8}, {"OPTN", Chunk_WriteOPTN, HasOptions}, {"LANG", Chunk_WriteLANG, HasLanguages}, {"EXTN", nullptr},
     {"SOND", nullptr},         {"AGRP", nullptr}, {"SPRT", Chunk_WriteSPRT, HasSprites}, {"BGND", nullptr},
     {"PATH", nullptr},         {"SCPT", Chunk_WriteSCPT}, {"GLOB", Chunk_WriteGLOB},
-    {"VNEN", Chunk_WriteVNEN}, {"SHDR", Chunk_WriteSHDR, HasShaders}, {"FONT", nullptr}, {"TMLN", Chunk_WriteTMLN, HasTimelines},
+    {"VNEN", Chunk_WriteVNEN}, {"SHDR", Chunk_WriteSHDR, HasShaders}, {"FONT", Chunk_WriteFONT, HasFonts}, {"TMLN", Chunk_WriteTMLN, HasTimelines},
     {"OBJT", Chunk_WriteOBJT}, {"FEAT", nullptr}, {"ACRV", nullptr}, {"SEQN", nullptr},
     {"TAGS", Chunk_WriteTAGS, HasTags},         {"ROOM", Chunk_WriteROOM, HasRooms}, {"DAFL", nullptr}, {"TPAG", Chunk_WriteTPAG, HasTexturePageEntries},
     {"TGIN", nullptr},         {"CODE", Chunk_WriteCODE}, {"VARI", Chunk_WriteVARI},

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The header chunk (GEN8). Fields the format marks as kept are written as zero.
@@ -376,6 +377,40 @@ struct ShaderEntry {
     ShaderStageDecl vertex;
     ShaderStageDecl pixel;
     std::vector<std::string> attributes;
+// A glyph record of a font: its rectangle on the font's image, its advance
+// and offset, and kerning pairs {preceding character, amount} (written sorted).
+struct FontGlyphEntry {
+    uint16_t code = 0;
+    int16_t x = 0;
+    int16_t y = 0;
+    int16_t width = 0;
+    int16_t height = 0;
+    int16_t shift = 0;
+    int16_t offset = 0;
+    std::vector<std::pair<uint16_t, int16_t>> kerning;
+};
+
+// A font (FONT). The record's layout follows the format version: from 17 the
+// long record (float size, ascender, SDF spread, line height), before it the
+// short one (integer size). The image is texturePageEntries[texturePageEntry].
+struct FontEntry {
+    std::string name;
+    std::string family;
+    float size = 12.0f;
+    bool bold = false;
+    bool italic = false;
+    uint16_t first = 32;
+    uint8_t charset = 0;
+    int32_t antialias = -1;  // -1: not given; otherwise the level stored plus 1
+    uint32_t last = 127;
+    int32_t texturePageEntry = -1;
+    float xscale = 1.0f;
+    float yscale = 1.0f;
+    int32_t ascenderOffset = 0;
+    int32_t ascender = 0;
+    int32_t sdfSpread = 0;
+    int32_t lineHeight = 0;
+    std::vector<FontGlyphEntry> glyphs;
 };
 
 // A chunk written as given, at its tag's place in the chunk order.
@@ -399,6 +434,7 @@ struct GameDescription {
     std::vector<EmbeddedImageDescription> embeddedImages;       // none: no EMBI chunk
     std::optional<OptionsEntry> options;             // none: no OPTN chunk
     std::vector<std::optional<TimelineEntry>> timelines; // empty slot: nullopt; none: no TMLN chunk
+    std::vector<std::optional<FontEntry>> fonts;      // empty slot: nullopt; none: no FONT chunk
     std::optional<LanguageSection> languages;        // none: no LANG chunk
     std::optional<TagSection> tags;                  // none: no TAGS chunk
     std::vector<std::optional<ShaderEntry>> shaders; // empty slot: nullopt; none: no SHDR chunk

@@ -107,7 +107,9 @@ TEST_F(VmTest, GraphicsOrderIsTheDocumentedOne)
 
 // The registrar enters the bound names in the family's order with their
 // counts; the draw state, colour, shape and primitive groups and the
-// switches are bound whole, the path member excepted.
+// switches are bound whole, the path member excepted, and so are the
+// surface, sprite drawing and read-back groups, the font queries and the
+// text group.
 TEST_F(VmTest, GraphicsRegistrarEntersTheBoundGroupsInOrder)
 {
     const int32_t start = BuiltinFunction_GetCount();
@@ -132,10 +134,12 @@ TEST_F(VmTest, GraphicsRegistrarEntersTheBoundGroupsInOrder)
                             "draw_get_circle_precision", "draw_primitive_end", "draw_vertex_texture_color",
                             "shader_enable_corner_id", "draw_enable_drawevent", "draw_get_swf_aa_level",
                             "draw_get_enable_skeleton_blendmodes", "sprite_get_texture", "draw_self",
-                            "draw_sprite_tiled_ext", "draw_getpixel"};
+                            "draw_sprite_tiled_ext", "draw_getpixel", "font_get_uvs", "draw_set_font",
+                            "draw_text_ext_transformed_color", "string_height_ext"};
     for (const char* name : wanted)
         EXPECT_EQ(registered.count(name), 1u) << name;
-    EXPECT_EQ(registered.size(), 8u + 18u + 33u + 2u + 9u + 7u + 1u + 17u + 9u + 11u + 8u);
+    // Then the font queries (4) and the text group (22).
+    EXPECT_EQ(registered.size(), 8u + 18u + 33u + 2u + 9u + 7u + 1u + 17u + 9u + 11u + 8u + 4u + 22u);
 }
 
 } // namespace
