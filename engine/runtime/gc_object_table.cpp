@@ -19,10 +19,10 @@ constexpr int32_t kInitialCapacity = 128;
 // The range no index may be taken from while a collection is marking.
 inline bool InCollectedRange(int32_t index)
 {
-    return g_GC.state == 1 && index >= g_GC.low && index < g_GC.high;
+    return g_GC.state == kGCStateMarking && index >= g_GC.low && index < g_GC.high;
 }
 
-int32_t CollectedRangeSize() { return g_GC.state == 1 ? std::max(0, g_GC.high - g_GC.low) : 0; }
+int32_t CollectedRangeSize() { return g_GC.state == kGCStateMarking ? std::max(0, g_GC.high - g_GC.low) : 0; }
 
 // Grows the table to capacity slots, the new ones empty. Within the block's
 // room that is all; otherwise a block twice the new capacity takes the
@@ -114,7 +114,13 @@ int32_t GCObjectTable_Add(KZObjectBase* object)
     }
     KAVO_ASSERT_MSG(index >= 0, "the table grows before it can run out of free slots");
     t.objects[index] = object;
+    t.generations[index] = 0;  // the last occupant's unlink bit goes with it
+    // An empty slot the sweep has not reached yet is taken marked, so that
+    // the sweep passes over the new object.
+    if (g_GC.state == kGCStateSweeping && index >= g_GC.sweepCursor && index < g_GC.high)
+        GCMark_SetBit(index);
     ++t.count;
+    ++t.added;
     t.scanHint = index;
     return index;
 }
@@ -126,7 +132,7 @@ void GCObjectTable_Remove(int32_t index)
         return;
     t.objects[index] = nullptr;
     // A slot freed while its collection runs must not count as a marked object.
-    if (g_GC.state == 1)
+    if (g_GC.state == kGCStateMarking || g_GC.state == kGCStateSweeping)
         GCMark_ClearBit(index);
     if (t.freeCount == t.freeCapacity && t.freeCapacity < t.capacity)
         GrowFreeStack(std::min(t.capacity, std::max(kInitialCapacity, t.freeCapacity * 2)));

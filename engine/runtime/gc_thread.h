@@ -48,6 +48,9 @@ void GCThread_AppendFreed(KZObjectBase* object);
 int32_t GCThread_FreedCount();
 // Hands the batch over (requests + 1) when it is not empty; answers its size.
 int32_t GCThread_HandOver();
+// A sweep starts: its first batch deletes the array holders that the last
+// sweep's batches left waiting (the batches of one sweep keep them).
+void GCThread_BeginSweep();
 // True while the thread has not finished the last batch.
 bool GCThread_Busy();
 // Waits (spinning) for done to catch up with requests.
