@@ -59,7 +59,9 @@ void GCThread_Wait();
 void GCThread_Hold(bool hold);
 // Takes back the thread's results; only after GCThread_Wait.
 void GCThread_Merge();
-// Merges when the thread has finished a batch not merged yet; never waits.
+// Merges when the thread has finished a batch not merged yet and nothing has
+// been appended since; never waits. Also called by an allocation that finds
+// its free list empty.
 // Answers whether it merged.
 bool GCThread_MergeIfDone();
 

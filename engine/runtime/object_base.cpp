@@ -558,6 +558,10 @@ void SetSlotKinds(KZObjectBase* object, uint32_t count, uint32_t kind)
 KZObjectBase* KZObjectBase_Allocate(uint32_t slotCount, uint32_t defaultSlotKind, int32_t kind, bool withFixedSlots)
 {
     KZObjectBase* object = ObjectFreeList_Head(kind);
+    // An empty free list takes back what the GC thread has finished
+    // recycling before new memory is allocated.
+    if (object == nullptr && IsPooledKind(kind) && GCThread_MergeIfDone())
+        object = ObjectFreeList_Head(kind);
     if (object != nullptr) {
         s_freeHead[kind] = object->m_nextFree;
         if (object->m_nextFree != nullptr)
