@@ -10,6 +10,7 @@
 #include "engine/datafile/game_file.h"
 #include "engine/datafile/game_header.h"
 #include "engine/world/objects.h"
+#include "engine/world/timelines.h"
 #include "engine/runtime/gc.h"
 #include "engine/runtime/slot_names.h"
 #include "engine/vm/builtin_registry.h"
@@ -63,6 +64,7 @@ void FreeEverything()
 {
     Script_Free();
     ObjectTable_Free();
+    TimeLine_FreeAll();
     Code_Free();
     GC_ReleaseRoots();
     GC_CollectAll();

@@ -1,10 +1,13 @@
 // Writes the seed corpus of the loader's fuzz target: the fuzz game (every
 // chunk kind the writer makes, with occurrence chains into real bytecode) in
 // several format versions, one file each, into the folder given, and broken
-// sprite chunks made from the latest one.
+// sprite, timeline, language and tag chunks made from the latest one, and broken
+// picture chunks (TPAG, TXTR, EMBI).
 #include "fuzz/fuzz_game.h"
 #include "tools/datafile/data_file_writer.h"
+#include "tools/datafile/page_packer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,6 +44,29 @@ void AddSprites(GameDescription& game)
         ++layout;
     }
     game.sprites.emplace_back(std::nullopt);
+}
+
+// Texture pages packed from small images, plain and bzip2-wrapped, with an
+// embedded fallback image.
+void AddPictures(GameDescription& game)
+{
+    const auto image = [](const char* name, int32_t width, int32_t height, bool embedded) {
+        PackImage packed;
+        packed.name = name;
+        packed.width = width;
+        packed.height = height;
+        packed.embedded = embedded;
+        packed.rgba.resize(static_cast<size_t>(width) * height * 4);
+        for (size_t i = 0; i < packed.rgba.size(); ++i)
+            packed.rgba[i] = static_cast<uint8_t>(i % 4 == 3 && i < packed.rgba.size() / 3 ? 0 : i * 29);
+        return packed;
+    };
+    PackOptions plain;
+    plain.pageSize = 16;
+    PackImages(game, {image("frame0", 6, 5, false), image("frame1", 12, 9, false)}, plain);
+    PackOptions compressed;
+    compressed.encoding = PageEncoding::Compressed;
+    PackImages(game, {image("fallbacktexture", 4, 4, true), image("other", 3, 3, true)}, compressed);
 }
 
 uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at)
@@ -100,6 +126,153 @@ bool WriteSpriteCorpus(const std::string& folder, const std::vector<uint8_t>& se
     return true;
 }
 
+struct TimelineCorruption {
+    const char* name;
+    size_t timeline;  // 1 + the timeline's index, or 0 for the count itself
+    size_t field;     // byte of the record; all ones: the timeline's offset
+    uint32_t value;
+};
+
+// Broken timeline chunks: a count past the chunk, record, name, event and
+// action offsets outside the file, a moment count past it, steps out of
+// order, a code index outside the code table.
+bool WriteTimelineCorpus(const std::string& folder, const std::vector<uint8_t>& seed)
+{
+    const size_t payload = ChunkPayload(seed, "TMLN");
+    const size_t firstRecord = WordAt(seed, payload + 4);
+    const size_t firstEvent = WordAt(seed, firstRecord + 12);
+    const TimelineCorruption corruptions[] = {
+        {"tmln_count_past_chunk", 0, 0, 0x00FFFFFFu},
+        {"tmln_record_outside_file", 1, 0xFFFFFFFFu, 0x7FFFFFF0u},
+        {"tmln_name_outside_file", 1, 0, 0x7FFFFFF0u},
+        {"tmln_moments_past_file", 1, 4, 0x10000000u},
+        {"tmln_negative_moments", 1, 4, 0xFFFFFFFFu},
+        {"tmln_event_outside_file", 1, 12, static_cast<uint32_t>(seed.size() - 4)},
+        {"tmln_steps_out_of_order", 1, 16, 0xFFFFFFFEu},
+    };
+    auto write = [&folder](const char* name, const std::vector<uint8_t>& bytes) {
+        const std::string path = folder + "/" + name + ".win";
+        if (DataFile_WriteFile(path, bytes))
+            return true;
+        std::perror(path.c_str());
+        return false;
+    };
+    for (const TimelineCorruption& c : corruptions) {
+        std::vector<uint8_t> bytes = seed;
+        size_t at = payload;
+        if (c.timeline != 0) {
+            const size_t table = payload + 4 * c.timeline;
+            at = c.field == 0xFFFFFFFFu ? table : WordAt(bytes, table) + c.field;
+        }
+        std::memcpy(&bytes[at], &c.value, 4);
+        if (!write(c.name, bytes))
+            return false;
+    }
+    std::vector<uint8_t> action = seed;
+    const uint32_t outside = 0x7FFFFF00u;
+    std::memcpy(&action[firstEvent + 4], &outside, 4);
+    std::vector<uint8_t> code = seed;
+    const int32_t badCode = 4096;
+    std::memcpy(&code[WordAt(seed, firstEvent + 4) + 32], &badCode, 4);
+    return write("tmln_action_outside_file", action) && write("tmln_code_outside_table", code);
+}
+
+struct PictureCorruption {
+    const char* name;
+    const char* tag;
+    bool record;   // the field lies in the chunk's first listed record, else in the payload
+    size_t field;
+    uint32_t value;
+};
+
+// Broken picture chunks: page entries outside the file or at odd offsets,
+// page sizes above 32767, image data past the file, a lying "2zoq" size, an
+// embedded image's entry at an odd offset, a page index out of range.
+bool WritePictureCorpus(const std::string& folder, const std::vector<uint8_t>& seed)
+{
+    const PictureCorruption corruptions[] = {
+        {"tpag_entry_outside_file", "TPAG", false, 4, static_cast<uint32_t>(seed.size() - 8)},
+        {"tpag_entry_odd", "TPAG", false, 4, 0},
+        {"tpag_count_past_chunk", "TPAG", false, 0, 0x00FFFFFFu},
+        {"tpag_page_out_of_range", "TPAG", true, 20, 0x7777u},
+        {"txtr_width_above_32767", "TXTR", true, 12, 40000u},
+        {"txtr_data_past_file", "TXTR", true, 8, 0x7FFFFFF0u},
+        {"txtr_lying_2zoq_size", "TXTR", true, 24, 0},
+        {"embi_entry_odd", "EMBI", false, 12, 0},
+        {"embi_version_2", "EMBI", false, 0, 2},
+    };
+    for (const PictureCorruption& c : corruptions) {
+        std::vector<uint8_t> bytes = seed;
+        const size_t payload = ChunkPayload(bytes, c.tag);
+        const size_t at = c.record ? WordAt(bytes, payload + 4) + c.field : payload + c.field;
+        uint32_t value = c.value;
+        const std::string name = c.name;
+        if (name == "tpag_entry_odd" || name == "embi_entry_odd")
+            value = WordAt(bytes, at) + 1;
+        if (name == "tpag_page_out_of_range") {
+            std::memcpy(&bytes[at], &value, 2);
+        } else if (name == "txtr_lying_2zoq_size") {
+            // The last page is the bzip2-wrapped one: its block size becomes 13.
+            const size_t pages = ChunkPayload(bytes, "TXTR");
+            const uint32_t last = WordAt(bytes, pages) - 1;
+            const size_t image = WordAt(bytes, WordAt(bytes, pages + 4 + 4 * last) + 24);
+            value = 13;
+            std::memcpy(&bytes[image + 8], &value, 4);
+        } else {
+            std::memcpy(&bytes[at], &value, 4);
+        }
+        const std::string path = folder + "/" + name + ".win";
+        if (!DataFile_WriteFile(path, bytes)) {
+            std::perror(path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// A language table and asset tags, so the corpus reaches both readers.
+void AddLanguagesAndTags(GameDescription& game)
+{
+    LanguageSection languages;
+    languages.keys = {"greeting", "", "farewell"};
+    languages.languages = {{"English", "en", {"Hello", "", "Bye"}}, {"Deutsch", "de", {"Hallo", "Na", "Tschuess"}}};
+    game.languages = languages;
+    game.tags = TagSection{1, {"enemy", "boss"}, {{0, 1, {"enemy"}}, {3, 0, {"boss", "enemy"}}}};
+}
+
+// Broken language and tag chunks: each count and reference word in turn
+// made huge, and pointed just past the file.
+bool WriteLanguageTagCorpus(const std::string& folder, const std::vector<uint8_t>& seed)
+{
+    for (const char* tag : {"LANG", "TAGS"}) {
+        size_t payload = 0;
+        uint32_t size = 0;
+        for (size_t at = 8; at + 8 <= seed.size(); at += 8 + size) {
+            std::memcpy(&size, &seed[at + 4], 4);
+            if (std::memcmp(&seed[at], tag, 4) == 0) {
+                payload = at + 8;
+                break;
+            }
+        }
+        if (payload == 0)
+            continue;
+        const uint32_t words = std::min<uint32_t>(size / 4, 12);
+        for (uint32_t word = 0; word < words; ++word) {
+            for (const uint32_t value : {0x7FFFFFFFu, static_cast<uint32_t>(seed.size())}) {
+                std::vector<uint8_t> bytes = seed;
+                std::memcpy(&bytes[payload + 4 * word], &value, 4);
+                const std::string path = folder + "/" + tag + "_word" + std::to_string(word) + "_" +
+                                         std::to_string(value) + ".win";
+                if (!DataFile_WriteFile(path, bytes)) {
+                    std::perror(path.c_str());
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 GameDescription Describe(int version)
 {
     GameDescription game;
@@ -128,7 +301,12 @@ GameDescription Describe(int version)
     if (version >= 15)
         game.functions.codeLocals.push_back({"vsl_Script_add_money", {"amount", "total"}});
     game.chunks.push_back({"FEAT", {}});
+    game.timelines.push_back(TimelineEntry{"tlIntro", {{0, "vsl_Object_objBase_Create_0"}, {10, ""}, {20, "vsl_Object_objPlayer_Step_0"}}});
+    game.timelines.push_back(std::nullopt);
+    game.timelines.push_back(TimelineEntry{"", {}});
     AddSprites(game);
+    AddLanguagesAndTags(game);
+    AddPictures(game);
     return game;
 }
 
@@ -166,7 +344,10 @@ int main(int argc, char** argv)
             std::perror(path.c_str());
             return 1;
         }
-        if (version == 17 && !WriteSpriteCorpus(argv[1], bytes))
+        if (version == 17 && (!WriteSpriteCorpus(argv[1], bytes) || !WriteTimelineCorpus(argv[1], bytes) ||
+                              !WritePictureCorpus(argv[1], bytes)))
+            return 1;
+        if (version == 17 && !WriteLanguageTagCorpus(argv[1], bytes))
             return 1;
     }
     return 0;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzes the engine's readers of outside data: the game data file loader
 # (loader_fuzz), the container text readers (ds_read_fuzz), the "-playback"
-# input file reader (playback_fuzz) and the file layer's path mapping, ini
-# files and high-score file (files_fuzz). Builds the
+# input file reader (playback_fuzz), the file layer's path mapping, ini
+# files and high-score file (files_fuzz), saved games loaded through the
+# step's queued load (save_fuzz) and the image decoders (image_fuzz). Builds the
 # libFuzzer targets with clang 14 and the sanitizers in their own build
 # folder (build-fuzz, or KAVO_FUZZ_BUILD_DIR), writes each target's seed
 # corpus with its seed program, and runs each target in turn for the given
@@ -46,7 +47,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
   -DKAVO_FUZZ=ON -DKAVO_SANITIZE=ON -DKAVO_TESTS=OFF -DKAVO_BENCH=OFF -DKAVO_UNITY=ON >/dev/null
-targets=(loader_fuzz ds_read_fuzz playback_fuzz files_fuzz)
+targets=(loader_fuzz ds_read_fuzz playback_fuzz files_fuzz save_fuzz image_fuzz)
 ninja_targets=()
 for target in "${targets[@]}"; do
   ninja_targets+=("$target" "${target}_seeds")

@@ -13,6 +13,7 @@ KAVO_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev libjson-c-dev libpng-dev libbox2d-dev
   clang-14 libclang-rt-14-dev python3
   zlib1g-dev libinih-dev libssl-dev
+  libjpeg62-turbo-dev libgif-dev libbz2-dev libstb-dev libqoi-dev
 )
 
 kavo_missing_packages() {

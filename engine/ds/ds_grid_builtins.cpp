@@ -10,6 +10,7 @@
 #include "engine/ds/ds_builtins.h"
 #include "engine/ds/ds_grid.h"
 #include "engine/ds/ds_tables.h"
+#include "engine/ds/ds_grid_mp_cells.h"
 #include "engine/paths/mp_grid.h"
 #include "engine/platform/console.h"
 #include "engine/runtime/runtime_error.h"
@@ -191,7 +192,7 @@ void F_DsGridToMpGrid(RValue*, CInstance* self, CInstance* other, int32_t argc, 
     const auto toIndex = [](double d) {
         return d >= 0 && d <= INT32_MAX ? static_cast<int32_t>(d) : -1;
     };
-    MpGrid_FromDsGrid(toIndex(destination), DsGrid_HandleTable().Get(toIndex(source)), method);
+    MPGrid_FromDsGrid(toIndex(destination), DsGrid_MpCells(toIndex(source)).get(), method);
 }
 
 // ---------------------------------------------------------------------------

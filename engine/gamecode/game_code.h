@@ -5,6 +5,7 @@
 // Part becomes code written with it).
 #pragma once
 
+#include "engine/draw/typed_entries.h"
 #include "engine/gamecode/call.h"
 #include "engine/gamecode/code_entry.h"
 #include "engine/gamecode/direct_entries.h"

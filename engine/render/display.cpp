@@ -347,7 +347,7 @@ void Display_RecreateDevice()
 
 void Graphics_Shutdown()
 {
-    TextureTable_Reset();
+    Texture_FreeAll();
     Display_Shutdown();
 }
 

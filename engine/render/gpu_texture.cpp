@@ -2,6 +2,7 @@
 
 #include "engine/platform/console.h"
 #include "engine/render/display.h"
+#include "engine/render/image_decoders.h"
 #include "engine/render/render_state.h"
 #include "engine/render/vertex_batch.h"
 
@@ -113,6 +114,39 @@ const uint8_t* RawPixels(const GPUTexture* texture)
     const uint64_t needed = 16 + width * height * static_cast<uint64_t>(Surface_FormatPixelSize(texture->format));
     return needed <= texture->sourceSize ? texture->sourceImage + 16 : nullptr;
 }
+
+// Pixels decoded from a texture's encoded source image, freed the way their
+// decoder asks (the PNG reader keeps its own buffer).
+struct DecodedPixels {
+    uint8_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool fromPNGReader = false;
+
+    bool Decode(const GPUTexture* texture)
+    {
+        const uint8_t* data = texture->sourceImage;
+        const size_t size = texture->sourceSize;
+        switch (Image_FormatOf(data, size)) {
+        case ImageFormat::PNG:
+            pixels = ReadPNG_Scaled(data, size, &width, &height, (texture->flags & kTexKeepFullSize) == 0);
+            fromPNGReader = true;
+            break;
+        case ImageFormat::QOI: pixels = ReadQOI(data, size, &width, &height); break;
+        case ImageFormat::GIF: pixels = ReadGIF(data, size, &width, &height, false, true); break;
+        case ImageFormat::JPEG: pixels = ReadJPEG(data, size, &width, &height); break;
+        default: break;
+        }
+        return pixels != nullptr;
+    }
+    ~DecodedPixels()
+    {
+        if (fromPNGReader)
+            PNGReader_Free();
+        else
+            Image_FreePixels(pixels);
+    }
+};
 
 // One halving step of an RGBA8 image (box filter; odd last row or column dropped).
 void Halve(const uint8_t* source, int32_t width, int32_t height, uint8_t* out, int32_t* outWidth, int32_t* outHeight)
@@ -307,13 +341,10 @@ GPUTexture* GPUTexture_CreateFromImage(const void* bytes, size_t byteCount, Text
         LinkTexture(raw);
         return raw;
     }
-    const bool known = std::memcmp(data, "GIF8", 4) == 0 || std::memcmp(data, "\x89PNG", 4) == 0 ||
-                       std::memcmp(data, "fioq", 4) == 0 || std::memcmp(data, "2zoq", 4) == 0 ||
-                       (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF);
-    if (!known)
+    if (Image_FormatOf(data, byteCount) == ImageFormat::Unknown)
         return nullptr;
-    // The size readers come with the image decoders; until then the image
-    // cannot be measured and stays a 1 x 1 object without a format.
+    // Only the header is read here; the pixels are decoded when the device
+    // texture is first made.
     auto texture = std::make_unique<GPUTexture>();
     texture->width = 1;
     texture->height = 1;
@@ -321,9 +352,18 @@ GPUTexture* GPUTexture_CreateFromImage(const void* bytes, size_t byteCount, Text
     texture->sourceSize = byteCount;
     if (!scalable)
         texture->flags |= kTexKeepFullSize;
-    DebugConsole->Output("an error occured\n");
+    int32_t width = 0;
+    int32_t height = 0;
+    if (Image_GetSize(data, byteCount, &width, &height) && width > 0 && height > 0) {
+        texture->width = width;
+        texture->height = height;
+        texture->format = kFormatRGBA8;
+    } else {
+        DebugConsole->Output("an error occured\n");
+    }
     if (descriptor != nullptr)
-        *descriptor = TextureDescriptor{1, 1, 16, 0};
+        *descriptor = TextureDescriptor{texture->width, texture->height, texture->format == kFormatRGBA8 ? 32 : 16,
+                                        texture->format};
     GPUTexture* raw = texture.release();
     LinkTexture(raw);
     return raw;
@@ -386,15 +426,25 @@ void SetupD3DTexture(GPUTexture* texture, int32_t mipMode)
     const uint8_t* pixels = nullptr;
     int32_t width = texture->width;
     int32_t height = texture->height;
+    const int32_t limit = std::min(kHardMaxSide, g_tex.maxSide);
+    // An encoded image that no halving can bring within the limit is refused
+    // before its pixels are decoded.
+    const bool mayHalve = Image_FormatOf(texture->sourceImage, texture->sourceSize) == ImageFormat::PNG &&
+                          (texture->flags & kTexKeepFullSize) == 0 && g_TextureGlobalScale > 1;
+    DecodedPixels decoded;
     if (texture->sourceImage == nullptr) {
         pixels = texture->cpuPixels.get();
     } else if (IsRaw(texture->sourceImage, texture->sourceSize)) {
         pixels = RawPixels(texture);
+    } else if ((mayHalve || (width <= limit && height <= limit)) && decoded.Decode(texture)) {
+        pixels = decoded.pixels;
+        width = decoded.width;
+        height = decoded.height;
     }
-    if (width > kHardMaxSide || height > kHardMaxSide || width > g_tex.maxSide || height > g_tex.maxSide) {
+    if (width > limit || height > limit) {
         Display_ShowMessage("Attempting to create a texture of size %d x %d in SetupD3DTexture, this is bigger "
                             "than the maximum allowable dimension (%d)\n",
-                            texture->width, texture->height, std::min(kHardMaxSide, g_tex.maxSide));
+                            texture->width, texture->height, limit);
         return;
     }
     GLFormat gl;

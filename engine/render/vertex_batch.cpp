@@ -46,6 +46,7 @@ struct Batch {
 };
 
 Batch g_batch;
+VertexBatchObserver g_batchObserver = nullptr;
 
 int64_t BatchBytesPowerOfTwo(int64_t value)
 {
@@ -124,6 +125,8 @@ RingElement* TakeRing(int64_t needed, uint32_t format, int32_t stride, int64_t* 
 void Draw()
 {
     Batch& b = g_batch;
+    if (g_batchObserver != nullptr)
+        g_batchObserver(b.kind, b.texture, b.format, b.cpu.get(), b.count);
     b.stats.largest = std::max(b.stats.largest, b.count);
     const bool fan = b.kind == kPrimTriangleFan;
     const int64_t vertices = fan ? (b.count >= 3 ? 3 * (b.count - 2) : 0) : b.count;
@@ -235,6 +238,7 @@ void VertexBatch_ForgetTexture(GPUTexture* texture)
 }
 
 const BatchStats& VertexBatch_Stats() { return g_batch.stats; }
+void VertexBatch_SetObserver(VertexBatchObserver observer) { g_batchObserver = observer; }
 
 void VertexBatch_ResetFrameCounters()
 {

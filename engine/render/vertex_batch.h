@@ -67,6 +67,11 @@ bool VertexBatch_HasPositionAndColour(uint32_t usageMask);
 // The batch stops naming a texture that goes away.
 void VertexBatch_ForgetTexture(GPUTexture* texture);
 const BatchStats& VertexBatch_Stats();
+// Test support: called with every batch as it is flushed (its kind, texture,
+// format and vertices as written, fans not yet expanded), device or not.
+using VertexBatchObserver = void (*)(int32_t kind, GPUTexture* texture, uint32_t format, const void* vertices,
+                                     int64_t count);
+void VertexBatch_SetObserver(VertexBatchObserver observer);
 // Zeroes the per-frame draw and reservation counters (the overlay's frame start).
 void VertexBatch_ResetFrameCounters();
 int32_t VertexBatch_RingCount();

@@ -4,15 +4,27 @@
 #include "engine/corelib/math_family.h"
 #include "engine/corelib/misc_family.h"
 #include "engine/draw/gpu_functions.h"
+#include "engine/draw/graphics_family.h"
 #include "engine/ds/ds_registrar.h"
 #include "engine/input/interaction_builtins.h"
 #include "engine/files/file_builtins.h"
 #include "engine/io/high_scores.h"
 #include "engine/platform/console.h"
+#include "engine/runner/host.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/internal_builtins.h"
+#include "engine/world/game_control_builtins.h"
+#include "engine/world/game_family.h"
+#include "engine/world/time_source_builtins.h"
 
 namespace {
+
+// The game family's scheduler built-ins reach the host through its hooks.
+void RegisterGameFamily()
+{
+    GameControl_SetSchedulerHooks(Win32_SetSchedulerResolution, Win32_GetSchedulerResolution);
+    Game_RegisterBuiltins();
+}
 
 struct BuiltinFamily {
     const char* label;
@@ -21,10 +33,10 @@ struct BuiltinFamily {
 };
 
 constexpr BuiltinFamily kBuiltinFamilies[] = {
-    {"HighScore..", nullptr, HighScore_Load},  {"Game..", nullptr},       {"Math..", Math_RegisterBuiltins},
-    {"Graphic..", nullptr},    {"File..", File_RegisterFunctions},       {"Resource..", nullptr},
+    {"HighScore..", nullptr, HighScore_Load},  {"Game..", RegisterGameFamily},       {"Math..", Math_RegisterBuiltins},
+    {"Graphic..", Graphics_RegisterFunctions}, {"File..", File_RegisterFunctions},       {"Resource..", nullptr},
     {"Interaction..", Interaction_RegisterBuiltins}, {"3D..", GPUFunctions_Register}, {"Particle..", nullptr},
-    {"Misc..", Misc_RegisterBuiltins}, {"Time..", nullptr}, {"DS..", DataStructures_RegisterBuiltins},
+    {"Misc..", Misc_RegisterBuiltins}, {"Time..", TimeSource_RegisterBuiltins}, {"DS..", DataStructures_RegisterBuiltins},
     {"Sound..", nullptr},      {"Physics..", nullptr},    {"Gamepad..", nullptr},
     {"Buffers..", Buffer_RegisterFunctions},    {"Networking..", nullptr}, {"Shaders..", nullptr},
     {"Ruxo..", nullptr},       {"Multiplayer..", nullptr},

@@ -9,6 +9,9 @@
 
 // The runner's own lists: mouse_x .. audio_bus_main.
 BuiltinVariableList BuiltinVariables_EnvironmentList();
+// Lets saved games read and restore the cursor sprite, the Draw-event switch
+// and whether the game set show_score.
+void BuiltinVariables_InstallSaveHooks();
 // The read-only variables of the platform (os_type, os_device, os_version,
 // os_browser, browser_width), the rollback layer (rollback_current_frame ..
 // rollback_game_running) and the wallpaper link (wallpaper_config).

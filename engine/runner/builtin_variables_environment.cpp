@@ -7,10 +7,12 @@
 #include <string>
 
 #include "engine/corelib/misc_support.h"
+#include "engine/draw/draw_room.h"
 #include "engine/input/input_events.h"
 #include "engine/io/input_state.h"
 #include "engine/platform/timing.h"
 #include "engine/world/event_dispatch.h"
+#include "engine/world/saved_game.h"
 #include "engine/runner/frame_loop.h"
 #include "engine/runner/startup.h"
 #include "engine/runner/step.h"
@@ -247,6 +249,46 @@ const BuiltinVariableSpec kEnvironmentVariables[] = {
 BuiltinVariableList BuiltinVariables_EnvironmentList() { return kEnvironmentVariables; }
 
 bool BuiltinVariable_ShowScoreSetByGame() { return s_showScoreSetByGame; }
+
+namespace {
+
+// The run values a saved game carries that live here and in the drawing
+// switches (no cursor frame is kept: it saves as 0).
+int32_t GetSavedRunValue(SavedRunValue which)
+{
+    switch (which) {
+    case SavedRunValue::CursorSprite:
+        return s_input.cursorSprite;
+    case SavedRunValue::CursorFrame:
+        return 0;
+    case SavedRunValue::DrawEvents:
+        return g_DrawEventEnabled ? 1 : 0;
+    case SavedRunValue::ShowScoreAssigned:
+        return s_showScoreSetByGame ? 1 : 0;
+    }
+    return 0;
+}
+
+void SetSavedRunValue(SavedRunValue which, int32_t value)
+{
+    switch (which) {
+    case SavedRunValue::CursorSprite:
+        s_input.cursorSprite = value;
+        break;
+    case SavedRunValue::CursorFrame:
+        break;
+    case SavedRunValue::DrawEvents:
+        g_DrawEventEnabled = value != 0;
+        break;
+    case SavedRunValue::ShowScoreAssigned:
+        s_showScoreSetByGame = value != 0;
+        break;
+    }
+}
+
+}  // namespace
+
+void BuiltinVariables_InstallSaveHooks() { g_SavedRunValueHooks = {&GetSavedRunValue, &SetSavedRunValue}; }
 
 void BuiltinVariable_ResetEnvironment()
 {

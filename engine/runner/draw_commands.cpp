@@ -8,25 +8,18 @@
 
 namespace {
 
-constexpr float kDepthLimit = 16000.0f;
 constexpr float kEyeDepth = -16000.0f;
 constexpr float kNear = 1.0f;
 constexpr float kFar = 32000.0f;
 constexpr float kRegionDegreesToRadians = 3.1415927f / 180.0f;
 
 struct DrawCommandState {
-    float depth = 0.0f;
     RegionCamera camera;
 };
 
 DrawCommandState g_drawCommands;
 
 } // namespace
-
-float Depth_Clamp(float depth) { return std::clamp(depth, -kDepthLimit, kDepthLimit); }
-
-void Draw_SetCurrentDepth(float depth) { g_drawCommands.depth = Depth_Clamp(depth); }
-float Draw_GetCurrentDepth() { return g_drawCommands.depth; }
 
 void Draw_SetRegionCamera(float x, float y, float width, float height, float angleDegrees, float verticalSign)
 {

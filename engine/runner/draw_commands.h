@@ -1,11 +1,13 @@
-// Small commands of the runner that drawing calls: the depth clamp, the
-// current drawing depth, and the camera over a region (view and projection
-// for copying a surface).
+// Small commands of the runner that drawing calls: the camera over a
+// region (view and projection for copying a surface).
 // Least form: the region camera builds its two matrices with the renderer's
 // builders and keeps them for the surface copy to take; nothing applies them
 // yet.
 // Main thread only.
 #pragma once
+
+// The current drawing depth and its clamp live with the draw state.
+#include "engine/render/draw_state.h"
 
 struct RegionCamera {
     float view[16] = {};        // row-major, look-at from z = -16000
@@ -15,10 +17,6 @@ struct RegionCamera {
     float farPlane = 0.0f;
 };
 
-// The depth clamped to [-16000, 16000].
-float Depth_Clamp(float depth);
-void Draw_SetCurrentDepth(float depth);
-float Draw_GetCurrentDepth();
 // verticalSign: the render target's orientation (1 or -1).
 void Draw_SetRegionCamera(float x, float y, float width, float height, float angleDegrees, float verticalSign = 1.0f);
 const RegionCamera& Draw_GetRegionCamera();

@@ -2,6 +2,8 @@
 
 #include "engine/input/interaction_builtins.h"
 #include "engine/io/input.h"
+#include "engine/render/texture_chunks.h"
+#include "engine/runner/builtin_variable_order.h"
 #include "engine/runner/error_dialog.h"
 #include "engine/runner/host.h"
 #include "engine/runner/window.h"
@@ -28,6 +30,8 @@ void ShowMessage(const char* text) { Win32_ShowMessageBox(text); }
 void Engine_InstallHooks()
 {
     World_InstallHooks();
+    TextureChunks_Install();
+    BuiltinVariables_InstallSaveHooks();
     g_RuntimeHooks.raiseError = Error_RaiseFromRuntime;
     g_RuntimeHooks.showMessage = ShowMessage;
     RValue_SetMethodMaker(&RValue_MakeMethod);

@@ -8,6 +8,7 @@
 #include "engine/render/graphics.h"
 #include "engine/runner/debug_markers.h"
 #include "engine/world/event_phases.h"
+#include "engine/world/time_sources.h"
 #include "engine/platform/frame_clock.h"
 #include "engine/runner/host.h"
 #include "engine/runner/profiler.h"
@@ -103,8 +104,9 @@ int Run_Frame()
     const int64_t previous = FrameStartTime;
     FrameStartTime = now;
     WaitEndTime = std::min(WaitEndTime, now);
-    TimeSource_AddRealTime(0, now - previous);
-    TimeSource_AddRealTime(1, now - previous);
+    // The first frame has no previous one: no time has passed for the
+    // wall-clock time sources yet.
+    TimeSource_AddWallClock(previous != 0 ? now - previous : 0);
 
     GameClock.Tick();
 

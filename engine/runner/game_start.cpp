@@ -8,7 +8,9 @@
 #include "engine/platform/host_state.h"
 #include "os/os_files.h"
 #include "engine/platform/console.h"
+#include "engine/render/draw_state.h"
 #include "engine/render/render_state.h"
+#include "engine/render/texture_table.h"
 #include "engine/runner/command_line.h"
 #include "engine/runner/host.h"
 #include "engine/runner/options_ini.h"
@@ -18,6 +20,7 @@
 #include "engine/vm/script_table.h"
 #include "engine/world/objects.h"
 #include "engine/world/room_transitions.h"
+#include "engine/world/timelines.h"
 
 #include <cstdio>
 #include <memory>
@@ -88,11 +91,14 @@ bool RunnerLoadGame()
 bool LoadGameData()
 {
     RunnerConsole->Output("LoadGameData()\n");
-    return GameData_LoadChunks();
+    const bool loaded = GameData_LoadChunks();
+    Texture_ChooseFallback();
+    return loaded;
 }
 
 bool PrepareGame()
 {
+    Draw_SetColourWord(Draw_GetStartColour());
     RunnerConsole->Output("Audio_Init()\n");
     Audio_Init();
     RunnerConsole->Output("Game_Prepare()\n");
@@ -100,8 +106,8 @@ bool PrepareGame()
     RunnerConsole->Output("Script_Prepare() \n");
     if (!Script_Prepare())
         return ShowFailure("Failed to compile the scripts.");
-    // Timelines come with their own subsystem; none are loaded yet.
     RunnerConsole->Output("TimeLine_Prepare() \n");
+    TimeLine_Prepare();
     RunnerConsole->Output("Object_Prepare() \n");
     if (!Object_Prepare())
         return ShowFailure("Failed to compile the actions in the objects.");

@@ -3,6 +3,7 @@
 #include "engine/ds/ds_destroy_all.h"
 #include "engine/ds/ds_grid.h"
 #include "engine/ds/ds_grid_builtins.h"
+#include "engine/paths/mp_grid.h"
 #include "engine/world/async_events.h"
 #include "engine/corelib/math_methods.h"
 #include "engine/world/debug_value_refs.h"
@@ -18,7 +19,9 @@
 #include "engine/io/high_scores.h"
 #include "engine/io/save_paths.h"
 #include "engine/platform/timing.h"
+#include "engine/draw/circle_tables.h"
 #include "engine/render/display.h"
+#include "engine/render/draw_state.h"
 #include "engine/render/graphics.h"
 #include "engine/render/vertex_batch.h"
 #include "engine/platform/frame_clock.h"
@@ -49,6 +52,9 @@
 #include "engine/world/object_event_lists.h"
 #include "engine/world/objects.h"
 #include "engine/world/room_table.h"
+#include "engine/world/deferred_calls.h"
+#include "engine/world/time_sources.h"
+#include "engine/world/timelines.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/code.h"
 #include "engine/vm/error_report.h"
@@ -136,6 +142,8 @@ StartupResult Runner_Startup()
     g_SilentConsole->Output("Create Error Form\n");
     JobManager::Create();
     TextureLoadManager_Create();
+    DrawState_Reset();
+    Draw_InitCircleTables();
     TempDirectory_Create();
     HighScore_Clear();
     AsyncEvent_SetBufferRelease(&Buffer_Free);
@@ -262,9 +270,13 @@ void Runner_Shutdown()
     Error_ResetAborting();
     Method_ForgetCache();
     DbgRef_FreeAll();
+    TimeSource_ResetAll();
+    DeferredCall_Clear();
+    TimeLine_FreeAll();
     GC_ReleaseRoots();
     AsyncEvent_Reset();
     DS_DestroyAll();
+    MPGrid_FreeAll();
     GC_CollectAll();
     GC_Reset();
 }

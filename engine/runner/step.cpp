@@ -272,7 +272,7 @@ void DoAStep()
         return;
     }
     Run_StepBeginPhase(context);
-    Game_ProcessQueuedLoad();
+    Run_QueuedGameLoad();
     Run_InputPhase(context);
     if (g_OptionFreezeOnLostFocus && !Window_IsActive())
         return;

@@ -10,6 +10,7 @@
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/strings.h"
 #include "engine/vm/builtin_args.h"
+#include "engine/world/deferred_calls.h"
 #include "engine/world/event_dispatch.h"
 #include "engine/world/instance.h"
 #include "engine/world/object_event_lists.h"
@@ -203,6 +204,7 @@ void AsyncEvent_DeliverPosted()
     LoadSave_HttpReap();
     MutexLock hold(HttpMutex());
     DsMutexGuard maps;
+    DeferredCall_RunAll();
     // Only the records that were there when the walk began take part.
     const int32_t firstLater = g_Requests.nextId;
     HTTP_REQ_CONTEXT* record = g_Requests.head;

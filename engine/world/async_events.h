@@ -10,7 +10,8 @@
 // Invariant: records added while the list is walked wait for the next step
 // (a handler that posts again cannot loop inside one step); "HttpMutex" is
 // always taken before "DsMutex"; async_load reads -1 outside a delivery.
-// May call: event dispatch, the container tables (maps, "DsMutex").
+// May call: event dispatch, the container tables (maps, "DsMutex"), the
+// deferred calls.
 #pragma once
 
 #include <cstdint>
@@ -75,8 +76,8 @@ void Event_DispatchAsync(int32_t number);
 // Reaps finished web request threads and starts waiting ones; web
 // requests are not built yet, so there is nothing to do.
 void LoadSave_HttpReap();
-// One walk of the request list (the step's asynchronous phase), after the
-// web layer's reaping.
+// The step's asynchronous phase: the web layer's reaping, then, under the
+// two mutexes, the deferred calls and one walk of the request list.
 void AsyncEvent_DeliverPosted();
 // Deletes every record (game end), running cleanups.
 void AsyncEvent_Reset();

@@ -11,11 +11,12 @@
 #include "engine/world/instance.h"
 #include "engine/world/instance_geometry.h"
 #include "engine/world/listed_instances.h"
+#include "engine/world/step_state.h"
+#include "engine/world/time_sources.h"
+#include "engine/world/timelines.h"
 #include "engine/sprites/sprite_table.h"
 
 namespace {
-int64_t g_RealTime[2] = {0, 0};
-
 // Instance flag: outside the room at the last outside-room test.
 constexpr uint32_t kInstFlagOutsideRoom = 1u << 13;
 
@@ -226,14 +227,6 @@ void HandleOther()
 }
 
 void HandleCollision() { Collision_RunPass(); }
-void Run_TimeLines() {}
-void Run_TimeSources() {}
+void Run_TimeLines() { TimeLine_RunPhase(); }
+void Run_TimeSources() { TimeSource_RunStep(g_DeltaTime); }
 void Run_DispatchHttpResults() { AsyncEvent_DeliverPosted(); }
-
-void TimeSource_AddRealTime(int32_t clock, int64_t microseconds)
-{
-    if (clock == 0 || clock == 1)
-        g_RealTime[clock] += microseconds;
-}
-
-int64_t TimeSource_RealTime(int32_t clock) { return (clock == 0 || clock == 1) ? g_RealTime[clock] : 0; }

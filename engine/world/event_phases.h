@@ -1,7 +1,6 @@
 // The per-instance event passes of a frame: step, alarms and the other events
-// that depend on position and views, plus the entries of the phases whose
-// subsystems come later (timelines, time sources, asynchronous results) and
-// the collision phase's entry. Each pass takes a pass number (EventPass_Begin)
+// that depend on position and views, plus the entries of the timelines, time
+// sources, asynchronous results and collision phases. Each pass takes a pass number (EventPass_Begin)
 // and walks the per-event object lists, and for each listed object its own
 // instance list; a descendant that inherits an event is listed itself.
 // Invariant: a pass reads an instance's next link before running its event,
@@ -19,11 +18,10 @@ void HandleStep(int32_t kind);  // 0 step, 1 begin, 2 end
 void HandleAlarm();
 void HandleOther();
 void HandleCollision();
-// Least: timelines, time sources and asynchronous results do not exist yet.
+// The timelines of the room's instances advance and run their moments.
 void Run_TimeLines();
+// The time sources: every root's time is handed down, then due sources fire
+// (wall-clock time to roots 0 and 2, this step's delta_time to root 1).
 void Run_TimeSources();
+// The overlay's deferred calls, then the asynchronous request list.
 void Run_DispatchHttpResults();
-
-// The two real-time accumulators of the time sources.
-void TimeSource_AddRealTime(int32_t clock, int64_t microseconds);
-int64_t TimeSource_RealTime(int32_t clock);

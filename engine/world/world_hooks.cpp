@@ -12,12 +12,15 @@
 #include "engine/world/game_options.h"
 #include "engine/world/instance.h"
 #include "engine/world/instance_geometry.h"
+#include "engine/world/language_table.h"
 #include "engine/world/objects.h"
 #include "engine/world/objects_load.h"
 #include "engine/world/room.h"
 #include "engine/world/room_table.h"
 #include "engine/world/room_transitions.h"
 #include "engine/world/step_state.h"
+#include "engine/world/timelines.h"
+#include "engine/world/tag_manager.h"
 
 namespace {
 
@@ -146,4 +149,7 @@ void World_InstallHooks()
     Chunk_SetReader("ROOM", ROOM_Load, nullptr);
     Chunk_SetReader("SPRT", Sprite_ReadChunk, Sprite_ResetTable);
     Chunk_SetReader("OPTN", OPTN_Load, Options_Reset);
+    Chunk_SetReader("TMLN", TMLN_Load, TimeLine_ResetTable);
+    Chunk_SetReader("LANG", LANG_Load, Language_Reset);
+    Chunk_SetReader("TAGS", TAGS_Load, TagManager_Reset);
 }

@@ -48,6 +48,11 @@ void Chunk_WriteSTRG(ChunkContext& context);
 void Chunk_WriteOPTN(ChunkContext& context);
 void Chunk_WriteSPRT(ChunkContext& context);
 void Chunk_WriteTPAG(ChunkContext& context);
+void Chunk_WriteTMLN(ChunkContext& context);
+void Chunk_WriteLANG(ChunkContext& context);
+void Chunk_WriteTAGS(ChunkContext& context);
+void Chunk_WriteTXTR(ChunkContext& context);
+void Chunk_WriteEMBI(ChunkContext& context);
 
 // "$.objects[3]" style paths for errors.
 std::string Path_Index(const std::string& base, size_t index);

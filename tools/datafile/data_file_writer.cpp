@@ -20,20 +20,25 @@ bool HasRooms(const GameDescription& game) { return !game.rooms.empty(); }
 bool HasOptions(const GameDescription& game) { return game.options.has_value(); }
 bool HasSprites(const GameDescription& game) { return !game.sprites.empty(); }
 bool HasTexturePageEntries(const GameDescription& game) { return !game.texturePageEntries.empty(); }
+bool HasTimelines(const GameDescription& game) { return !game.timelines.empty(); }
+bool HasLanguages(const GameDescription& game) { return game.languages.has_value(); }
+bool HasTags(const GameDescription& game) { return game.tags.has_value(); }
+bool HasTexturePages(const GameDescription& game) { return !game.texturePages.empty(); }
+bool HasEmbeddedImages(const GameDescription& game) { return !game.embeddedImages.empty(); }
 
 // The loader's chunk order. GEN8 comes first because the version it carries
 // decides how the pre-scan reads VARI; STRG follows every chunk that refers
 // to a text, so the table is complete when it is written.
 constexpr ChunkKind kChunkKinds[] = {
-    {"GEN8", Chunk_WriteGEN8}, {"OPTN", Chunk_WriteOPTN, HasOptions}, {"LANG", nullptr}, {"EXTN", nullptr},
+    {"GEN8", Chunk_WriteGEN8}, {"OPTN", Chunk_WriteOPTN, HasOptions}, {"LANG", Chunk_WriteLANG, HasLanguages}, {"EXTN", nullptr},
     {"SOND", nullptr},         {"AGRP", nullptr}, {"SPRT", Chunk_WriteSPRT, HasSprites}, {"BGND", nullptr},
     {"PATH", nullptr},         {"SCPT", Chunk_WriteSCPT}, {"GLOB", Chunk_WriteGLOB},
-    {"VNEN", Chunk_WriteVNEN}, {"SHDR", nullptr}, {"FONT", nullptr}, {"TMLN", nullptr},
+    {"VNEN", Chunk_WriteVNEN}, {"SHDR", nullptr}, {"FONT", nullptr}, {"TMLN", Chunk_WriteTMLN, HasTimelines},
     {"OBJT", Chunk_WriteOBJT}, {"FEAT", nullptr}, {"ACRV", nullptr}, {"SEQN", nullptr},
-    {"TAGS", nullptr},         {"ROOM", Chunk_WriteROOM, HasRooms}, {"DAFL", nullptr}, {"TPAG", Chunk_WriteTPAG, HasTexturePageEntries},
+    {"TAGS", Chunk_WriteTAGS, HasTags},         {"ROOM", Chunk_WriteROOM, HasRooms}, {"DAFL", nullptr}, {"TPAG", Chunk_WriteTPAG, HasTexturePageEntries},
     {"TGIN", nullptr},         {"CODE", Chunk_WriteCODE}, {"VARI", Chunk_WriteVARI},
-    {"FUNC", Chunk_WriteFUNC}, {"STRG", Chunk_WriteSTRG}, {"TXTR", nullptr},
-    {"AUDO", nullptr},         {"EMBI", nullptr}, {"PSEM", nullptr}, {"PSYS", nullptr},
+    {"FUNC", Chunk_WriteFUNC}, {"STRG", Chunk_WriteSTRG}, {"TXTR", Chunk_WriteTXTR, HasTexturePages},
+    {"AUDO", nullptr},         {"EMBI", Chunk_WriteEMBI, HasEmbeddedImages}, {"PSEM", nullptr}, {"PSYS", nullptr},
     {"FEDS", nullptr},
 };
 

@@ -222,6 +222,23 @@ struct TexturePageEntryDescription {
     uint16_t texturePage = 0;
 };
 
+// A texture page (TXTR): its encoded image ("fioq", "2zoq", PNG, GIF or
+// JPEG bytes), or none when the page lives in a page file of its group.
+struct TexturePageDescription {
+    uint32_t flags = 0;  // bit 0: the decoder may scale the page down
+    uint32_t mipLevels = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t pageNumber = 0;
+    std::vector<uint8_t> image;
+};
+
+// An embedded image (EMBI): a name and a texture page entry index (-1 none).
+struct EmbeddedImageDescription {
+    std::string name;
+    int32_t texturePageEntry = -1;
+};
+
 // The head of a sprite's frame sequence (the record's tracks stay empty).
 struct SpriteSequenceEntry {
     int32_t loopMode = 0;
@@ -271,11 +288,49 @@ struct SpriteEntry {
     std::optional<NineSliceEntry> nineSlice;      // layout 3
 };
 
+// A timeline's moment: its step and the code it runs (empty: no code).
+struct TimelineMomentEntry {
+    int32_t step = 0;
+    std::string code;
+};
+
+// A timeline (TMLN). Moments are written in the order given; the loader
+// wants the steps ascending.
+struct TimelineEntry {
+    std::string name;
+    std::vector<TimelineMomentEntry> moments;
+};
+
 // The options chunk (OPTN), current layout.
 struct OptionsEntry {
     int32_t layoutVersion = 2;
     uint64_t flags = 0;
     uint32_t windowColour = 0;
+};
+
+// The language table (LANG). An empty text is written as no string (0).
+struct LanguageEntry {
+    std::string first;
+    std::string second;
+    std::vector<std::string> texts; // one per key
+};
+
+struct LanguageSection {
+    std::vector<std::string> keys;
+    std::vector<LanguageEntry> languages;
+};
+
+// Asset tags (TAGS): the tag texts, then each tagged asset by kind and index.
+struct TaggedAsset {
+    int32_t kind = 0;
+    int32_t index = 0;
+    std::vector<std::string> tags;
+};
+
+struct TagSection {
+    uint32_t version = 1;
+    std::vector<std::string> tags;
+    std::vector<TaggedAsset> assets;
 };
 
 // A chunk written as given, at its tag's place in the chunk order.
@@ -295,7 +350,12 @@ struct GameDescription {
     std::vector<std::optional<RoomEntry>> rooms;     // empty slot: nullopt; none: no ROOM chunk
     std::vector<std::optional<SpriteEntry>> sprites; // empty slot: nullopt; none: no SPRT chunk
     std::vector<TexturePageEntryDescription> texturePageEntries; // none: no TPAG chunk
+    std::vector<TexturePageDescription> texturePages;           // none: no TXTR chunk
+    std::vector<EmbeddedImageDescription> embeddedImages;       // none: no EMBI chunk
     std::optional<OptionsEntry> options;             // none: no OPTN chunk
+    std::vector<std::optional<TimelineEntry>> timelines; // empty slot: nullopt; none: no TMLN chunk
+    std::optional<LanguageSection> languages;        // none: no LANG chunk
+    std::optional<TagSection> tags;                  // none: no TAGS chunk
     VariableSection variables;
     FunctionSection functions;
     std::vector<RawChunk> chunks;

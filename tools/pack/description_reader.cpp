@@ -151,6 +151,8 @@ void Optional(Json object, const char* key, const std::string& path, T& target, 
 std::vector<uint8_t> ReadMask(Json value, const std::string& path, int32_t width, int32_t height);
 TexturePageEntryDescription ReadTexturePageEntry(Json value, const std::string& path);
 OptionsEntry ReadOptions(Json value, const std::string& path);
+PackImageSource ReadImageSource(Json value, const std::string& path);
+PackOptions ReadPageOptions(Json value, const std::string& path);
 
 class Reader {
 public:
@@ -181,7 +183,7 @@ void Reader::Read(Json root, PackDescription& description)
     const std::string path = "$";
     ExpectObject(root, path,
                  {"version", "general", "strings", "code", "scripts", "globalScripts", "gameEnd", "objects",
-                  "rooms", "variables", "functions", "chunks", "sprites", "texturePageEntries", "options"});
+                  "rooms", "variables", "functions", "chunks", "sprites", "texturePageEntries", "options", "images", "pages"});
     Json version = Member(root, "version");
     if (!version)
         Fail(path, "missing \"version\" (the format version, 0 to 255)");
@@ -220,6 +222,12 @@ void Reader::Read(Json root, PackDescription& description)
     }
     if (Json options = Member(root, "options"))
         game.options = ReadOptions(options, Key(path, "options"));
+    if (Json images = Member(root, "images"))
+        ForEach(images, Key(path, "images"), [&](Json item, const std::string& itemPath) {
+            description.images.push_back(ReadImageSource(item, itemPath));
+        });
+    if (Json pages = Member(root, "pages"))
+        description.pages = ReadPageOptions(pages, Key(path, "pages"));
     if (Json objects = Member(root, "objects")) {
         Expect(objects, json_type_array, Key(path, "objects"), "an array");
         CollectObjectNames(objects);
@@ -380,6 +388,38 @@ TexturePageEntryDescription ReadTexturePageEntry(Json value, const std::string& 
     Optional(value, "boundingHeight", path, entry.boundingHeight, ReadU16);
     Optional(value, "texturePage", path, entry.texturePage, ReadU16);
     return entry;
+}
+
+PackImageSource ReadImageSource(Json value, const std::string& path)
+{
+    ExpectObject(value, path, {"name", "file", "asGiven", "embedded"});
+    PackImageSource image;
+    Optional(value, "name", path, image.name, ReadString);
+    Json file = Member(value, "file");
+    if (!file)
+        Fail(path, "missing \"file\" (the image file, relative to the description)");
+    image.file = ReadString(file, Key(path, "file"));
+    Optional(value, "asGiven", path, image.asGiven, ReadBool);
+    Optional(value, "embedded", path, image.embedded, ReadBool);
+    return image;
+}
+
+PackOptions ReadPageOptions(Json value, const std::string& path)
+{
+    ExpectObject(value, path, {"size", "padding", "encoding", "scalable"});
+    PackOptions options;
+    if (Json size = Member(value, "size"))
+        options.pageSize = static_cast<int32_t>(ReadInt(size, Key(path, "size"), 1, 32767));
+    if (Json padding = Member(value, "padding"))
+        options.padding = static_cast<int32_t>(ReadInt(padding, Key(path, "padding"), 0, 64));
+    if (Json encoding = Member(value, "encoding")) {
+        const std::string name = ReadString(encoding, Key(path, "encoding"));
+        if (name != "fioq" && name != "2zoq")
+            Fail(Key(path, "encoding"), "\"fioq\" or \"2zoq\", not \"" + name + "\"");
+        options.encoding = name == "2zoq" ? PageEncoding::Compressed : PageEncoding::Plain;
+    }
+    Optional(value, "scalable", path, options.scalable, ReadBool);
+    return options;
 }
 
 OptionsEntry ReadOptions(Json value, const std::string& path)

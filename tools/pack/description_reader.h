@@ -7,12 +7,24 @@
 #pragma once
 
 #include "tools/datafile/game_description.h"
+#include "tools/datafile/page_packer.h"
 
 #include <string>
+#include <vector>
+
+// An image file to pack onto the texture pages (read by kavo-pack).
+struct PackImageSource {
+    std::string name;
+    std::string file;       // relative to the description's folder
+    bool asGiven = false;   // PNG, GIF or JPEG bytes embedded as they are, on a page of their own
+    bool embedded = false;  // listed in EMBI by its name
+};
 
 struct PackDescription {
     int version = 0;
     GameDescription game;
+    std::vector<PackImageSource> images;
+    PackOptions pages;
 };
 
 // False with `error` set when the text is no valid description.

@@ -410,12 +410,12 @@ TEST_F(HandleParseTest, ContainersLiveAndDestroyed)
 
 TEST_F(HandleParseTest, TheArgumentIsLeftUnchanged)
 {
-    RValue text = Text("ref time source 2");
+    RValue text = Text("ref time source 1");
     RValue* argument = &text;
     RValue result = Undefined();
     CallBuiltinByIndex(Self(), Self(), &result, 1, BuiltinFunction_FindIndex("handle_parse"), &argument);
     EXPECT_EQ(result.kind, static_cast<uint32_t>(VALUE_REF));
-    EXPECT_STREQ(RValue_StringText(&text), "ref time source 2");
+    EXPECT_STREQ(RValue_StringText(&text), "ref time source 1");
     RValue_Release(&text);
 }
 

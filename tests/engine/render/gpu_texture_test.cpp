@@ -214,7 +214,7 @@ TEST_F(GPUTextureTest, BothWhiteTexturesExist)
     EXPECT_EQ(GPUTexture_White()->width, 16);
     ASSERT_NE(WhiteTexture_Get(), nullptr);
     EXPECT_EQ(WhiteTexture_Get()->width, 1);
-    EXPECT_EQ(Texture_GetEntry(WhiteTexture_Id(), false)->touched, true);
+    EXPECT_NE(Texture_Find(WhiteTexture_Id()), nullptr);
     EXPECT_FALSE(BuiltinImages_Contains(WhiteTexture_Get()));
 }
 

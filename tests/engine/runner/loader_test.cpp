@@ -15,6 +15,9 @@
 #include "engine/world/objects.h"
 #include "engine/platform/run_options.h"
 #include "engine/render/render_state.h"
+#include "engine/render/texture_chunks.h"
+#include "engine/render/texture_page_entry.h"
+#include "engine/render/texture_table.h"
 #include "engine/runtime/gc.h"
 #include "engine/runtime/gc_generations.h"
 #include "engine/runtime/gc_object_table.h"
@@ -29,6 +32,7 @@
 #include "tests/engine/runner/loader_probe.h"
 #include "tests/support/temp_folder.h"
 #include "tools/datafile/data_file_writer.h"
+#include "tools/datafile/page_packer.h"
 
 #include <gtest/gtest.h>
 
@@ -443,6 +447,38 @@ TEST_P(LoaderLatestTest, PrepareGameRunsItsStepsInOrderAndPushesTheRenderStateOn
         TearDown();
         SetUp();
     }
+}
+
+
+// The picture chunks are read by the walk, and the fallback image is chosen
+// once the last chunk is read.
+TEST_P(LoaderLatestTest, PicturesLoadAndTheFallbackIsChosenAfterTheLastChunk)
+{
+    size_t code = 0;
+    g_GameData.bytes = WriteGame(GetParam(), &code, [](GameDescription& game) {
+        PackImage image;
+        image.name = "the fallbacktexture";
+        image.width = image.height = 2;
+        image.rgba.assign(16, 0xFF);
+        image.embedded = true;
+        PackImages(game, {image}, PackOptions{});
+    });
+    testing::internal::CaptureStdout();
+    const bool loaded = Code_Load(InitVSLFunctions) && LoadGameData();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded) << printed;
+    ASSERT_EQ(TexturePageEntries_Get().size(), 1u);
+    EXPECT_TRUE(TexturePageEntry_IsRegistered(TexturePageEntries_Get()[0]));
+    ASSERT_EQ(TexturePage_Count(), 1);
+    EXPECT_EQ(TexturePageEntries_Get()[0]->texturePage, TexturePage_TextureId(0));
+    ASSERT_NE(FallbackImage_Get(), nullptr);
+    EXPECT_EQ(FallbackImage_Get()->pageEntry, TexturePageEntries_Get()[0]);
+    const TexturePageEntry* entry = TexturePageEntries_Get()[0];
+    TexturePageEntries_Reset();
+    TexturePages_Reset();
+    EmbeddedImageEntries_Reset();
+    EXPECT_EQ(FallbackImage_Get(), nullptr);
+    EXPECT_FALSE(TexturePageEntry_IsRegistered(entry)) << "neither TPAG nor EMBI holds it any more";
 }
 
 INSTANTIATE_TEST_SUITE_P(Latest, LoaderLatestTest, ::testing::Values(17));

@@ -1,0 +1,16 @@
+// Least form of the layer records of a saved room, until rooms have layers:
+// a save is written with no layers, and a layer record read from a save is
+// walked field by field, every count and tilemap size checked against the
+// bytes left, and dropped. Placing a loaded instance on its layer does
+// nothing yet (the instance keeps no layer).
+// May call: the saved-value reader.
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+class SaveReader;
+
+// False (the reader holding the message) for a short or damaged record.
+bool RoomLayers_ReadLayer(SaveReader& reader);
+void RoomLayers_PlaceInstance(CInstance* instance);
