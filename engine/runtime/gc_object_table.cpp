@@ -24,20 +24,22 @@ inline bool InCollectedRange(int32_t index)
 
 int32_t CollectedRangeSize() { return g_GC.state == kGCStateMarking ? std::max(0, g_GC.high - g_GC.low) : 0; }
 
-// Grows the table to capacity slots, the new ones empty. Within the block's
-// room that is all; otherwise a block twice the new capacity takes the
-// occupied prefix (a realloc would zero all of it and copy over it, twice the
-// memory traffic of a growth that stalls the frame it happens in).
+// Grows the table to capacity slots, the new ones empty. A block is taken
+// zero-filled from the C heap, which hands out fresh pages for large blocks
+// without writing them: slots past the capacity are zero until the table grows
+// into them, so a growth within the block's room only moves the capacity, and
+// its pages are faulted in as allocation reaches them, not all in the frame
+// of the growth. Past the room, a block four times the new capacity takes the
+// occupied prefix.
 void Grow(int32_t capacity)
 {
     GCObjectTable& t = g_GCObjectTable;
-    const auto slots = static_cast<size_t>(capacity);
     const auto old = static_cast<size_t>(t.capacity);
     if (capacity > t.reserved) {
-        const int32_t reserved = capacity <= INT32_MAX / 2 ? capacity * 2 : INT32_MAX;
+        const int32_t reserved = capacity <= INT32_MAX / 4 ? capacity * 4 : INT32_MAX;
         const auto room = static_cast<size_t>(reserved);
         auto* block = static_cast<unsigned char*>(
-            Mem_Alloc((sizeof(KZObjectBase*) + sizeof(uint8_t)) * room, __FILE__, __LINE__, false));
+            Mem_Alloc((sizeof(KZObjectBase*) + sizeof(uint8_t)) * room, __FILE__, __LINE__, true));
         KAVO_ASSERT_MSG(block != nullptr, "the object table cannot grow");
         auto* objects = reinterpret_cast<KZObjectBase**>(block);
         auto* generations = block + sizeof(KZObjectBase*) * room;
@@ -50,8 +52,6 @@ void Grow(int32_t capacity)
         t.generations = generations;
         t.reserved = reserved;
     }
-    std::memset(t.objects + old, 0, sizeof(KZObjectBase*) * (slots - old));
-    std::memset(t.generations + old, 0, slots - old);
     t.capacity = capacity;
 }
 

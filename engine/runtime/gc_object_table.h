@@ -26,9 +26,10 @@ struct GCObjectTable {
     KZObjectBase** objects = nullptr;
     uint8_t* generations = nullptr;
     int32_t capacity = 0;  // 128 at start-up
-    // Slots the block has room for, at least capacity: a growth within it
-    // only clears the new slots; past it the block is replaced by one twice
-    // the new capacity, so that most growths move nothing.
+    // Slots the block has room for, at least capacity; the slots past the
+    // capacity are zero (the block is taken zero-filled), so a growth within
+    // it only moves the capacity; past it the block is replaced by one four
+    // times the new capacity, so that most growths move nothing.
     int32_t reserved = 0;
     int32_t count = 0;     // occupied entries
     uint32_t added = 0;    // objects entered since start-up (wraps)
