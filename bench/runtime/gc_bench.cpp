@@ -35,6 +35,7 @@
 #include "engine/platform/timing.h"
 #include "engine/runner/engine_hooks.h"
 #include "engine/runtime/gc.h"
+#include "engine/runtime/gc_generations.h"
 #include "engine/runtime/gc_object_table.h"
 #include "engine/runtime/gc_owner.h"
 #include "engine/runtime/gc_stats.h"
@@ -361,6 +362,8 @@ void EngineChurn(bool withFields, ChurnResult* r)
         for (int32_t i = 0; i < kReplacedPerFrame; ++i)
             StoreMember(holders[random() % kHolders], static_cast<int32_t>(random() % kMembersPerHolder),
                         NewStruct(withFields));
+        const double churnUs =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e6;
         GC_Collect(-1);
         const double us = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e6;
         r->frames.push_back(us);
@@ -371,10 +374,14 @@ void EngineChurn(bool withFields, ChurnResult* r)
         r->compact.push_back(static_cast<double>(step.compactUs + step.promoteUs));
         if (trace)
             std::fprintf(stderr,
-                         "frame %.0f free %d depth %d state %d freed %d mark %lld sweep %lld compact %lld live %d\n",
-                         us, freeAtStart, step.depth, GC_State(), step.freed, static_cast<long long>(step.markUs),
-                         static_cast<long long>(step.sweepUs), static_cast<long long>(step.compactUs),
-                         GC_LiveObjectCount());
+                         "frame %.0f churn %.0f free %d depth %d state %d freed %d mark %lld sweep %lld promote %lld "
+                         "compact %lld live %d table %d remembered %d/%d/%d/%d\n",
+                         us, churnUs, freeAtStart, step.depth, GC_State(), step.freed,
+                         static_cast<long long>(step.markUs), static_cast<long long>(step.sweepUs),
+                         static_cast<long long>(step.promoteUs), static_cast<long long>(step.compactUs),
+                         GC_LiveObjectCount(), g_GCObjectTable.capacity, g_GCGenerations[0].remembered.count,
+                         g_GCGenerations[1].remembered.count, g_GCGenerations[2].remembered.count,
+                         g_GCGenerations[3].remembered.count);
     }
     r->peakBytes = static_cast<double>(PeakResidentBytes() - residentAtStart);
     r->liveObjects = GC_LiveObjectCount();

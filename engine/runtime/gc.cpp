@@ -52,15 +52,81 @@ void QueueRememberedRoots(const ObjectHashSet& set)
     }
 }
 
+// A sweep step's least work: kSweepMinimumSlots slots, twice as many dead
+// objects freed as were made since the last step, and at least
+// kSweepSliceUs of sweeping (or the step's budget, when larger). A sweep thus
+// frees faster than the game makes objects, and a sweep of a million objects
+// spreads over a few steps instead of stalling one frame.
+constexpr int32_t kSweepMinimumSlots = 256;
+constexpr int64_t kSweepSliceUs = 1500;
+
+// One step of the sweep in progress, then, once it has reached the range's
+// end, promotion, compaction and the collection's statistics. The GC
+// thread's batch must be back first; a step that finds it busy waits for the
+// next one, unless forced.
+void SweepStep(bool forced, int64_t start, int64_t deadline)
+{
+    GCPhaseTimes& times = GCStats_Step();
+    GCGeneration& generation = g_GCGenerations[g_GC.depth];
+    if (g_GC.multithreadedSweep && GCThread_Busy()) {
+        if (!forced) {
+            generation.traversalTime += Timing_GetMicroseconds() - start;
+            return;
+        }
+        GCThread_Wait();
+    }
+    if (g_GC.multithreadedSweep)
+        GCThread_MergeIfDone();
+    int64_t phase = Timing_GetMicroseconds();
+    // A zero budget (torture mode, tests) keeps the least slice of slots.
+    if (g_GC.budgetUs > 0)
+        deadline = std::max(deadline, phase + kSweepSliceUs);
+    const auto made = static_cast<int32_t>(std::min<uint32_t>(g_GCObjectTable.added - g_GC.addedAtLastStep, INT32_MAX / 2));
+    g_GC.addedAtLastStep = g_GCObjectTable.added;
+    bool done = false;
+    times.freed += GCSweep_Continue(forced, kSweepMinimumSlots, 2 * made, deadline, &done);
+    if (g_GC.multithreadedSweep && GCThread_HandOver() == 0)
+        GCThread_ClearWorkTime();
+    int64_t now = Timing_GetMicroseconds();
+    times.sweepUs += now - phase;
+    if (!done) {
+        generation.traversalTime += now - start;
+        return;
+    }
+
+    phase = now;
+    GCGenerations_PromoteRemembered(g_GC.depth);
+    now = Timing_GetMicroseconds();
+    times.promoteUs += now - phase;
+
+    phase = now;
+    if (GCSweep_ShouldCompact(g_GC.sweepLiveAtStart))
+        GCSweep_Compact();
+    now = Timing_GetMicroseconds();
+    times.compactUs += now - phase;
+
+    GCGenerations_RecordCollection(g_GC.depth, g_GC.gcFrame, g_GC.touched, now - start);
+    g_GC.state = kGCStateIdle;
+    g_GC.low = g_GC.high = 0;
+    g_GC.sweepCursor = 0;
+    g_GC.statsValid = true;
+}
+
 // Mark, dispose, sweep, hand-over, promotion, compaction and statistics of
 // one step of the collection at depth.
-void GC_Run(int32_t depth, int32_t frame, bool forced)
+void GC_Run(int32_t depth, bool forced)
 {
     const int64_t start = Timing_GetMicroseconds();
     GCPhaseTimes& times = GCStats_Step();
     const int32_t liveAtStart = g_GCObjectTable.count;
-    GCMark_PrepareBitmap(g_GC.state == 0);
-    if (g_GC.state == 0) {
+    GCMark_PrepareBitmap(g_GC.state == kGCStateIdle);
+    if (g_GC.state != kGCStateSweeping)
+        g_GC.addedAtLastStep = g_GCObjectTable.added;
+    if (g_GC.state == kGCStateSweeping) {
+        SweepStep(forced, start, start + g_GC.budgetUs);
+        return;
+    }
+    if (g_GC.state == kGCStateIdle) {
         if (depth > 4)
             return;
         ++g_GC.collectionNumber;
@@ -75,7 +141,7 @@ void GC_Run(int32_t depth, int32_t frame, bool forced)
         g_GC.low = high < 0 ? 0 : low;
         g_GC.high = high + 1;
         GCMark_ResetWorkList();
-        g_GC.state = 1;
+        g_GC.state = kGCStateMarking;
         g_GC.touched = 0;
         g_GC.markDepth = depth;
         QueueRememberedRoots(g_GCGenerations[depth].remembered);
@@ -126,35 +192,35 @@ void GC_Run(int32_t depth, int32_t frame, bool forced)
     now = Timing_GetMicroseconds();
     times.disposeUs += now - phase;
     if (disposed > 0) {
-        g_GC.state = 2;
+        g_GC.state = kGCStateDisposed;
         g_GC.low = g_GC.high = 0;
         generation.traversalTime += now - start;
         return;
     }
 
+    // From here the mark bits are final: the sweep may span steps.
     phase = now;
-    const int32_t freed = GCSweep_Sweep(liveAtStart);
-    times.freed += freed;
-    if (g_GC.multithreadedSweep && GCThread_HandOver() == 0)
-        GCThread_ClearWorkTime();
-    now = Timing_GetMicroseconds();
-    times.sweepUs += now - phase;
+    times.freed += GCSweep_Begin();
+    g_GC.state = kGCStateSweeping;
+    g_GC.sweepLiveAtStart = liveAtStart;
+    times.sweepUs += Timing_GetMicroseconds() - phase;
+    generation.traversalTime += Timing_GetMicroseconds() - start;
+    SweepStep(forced, Timing_GetMicroseconds(), deadline);
+}
 
-    phase = now;
-    GCGenerations_PromoteRemembered(g_GC.depth);
-    now = Timing_GetMicroseconds();
-    times.promoteUs += now - phase;
-
-    phase = now;
-    if (GCSweep_ShouldCompact(liveAtStart))
-        GCSweep_Compact();
-    now = Timing_GetMicroseconds();
-    times.compactUs += now - phase;
-
-    GCGenerations_RecordCollection(g_GC.depth, frame, g_GC.touched, now - start);
-    g_GC.state = 0;
-    g_GC.low = g_GC.high = 0;
-    g_GC.statsValid = true;
+// Runs the sweep in progress to its end, as a step of its own: the depth
+// bookkeeping of a finished collection follows, and a collection requested
+// meanwhile keeps its depth.
+void FinishSweep()
+{
+    if (g_GC.state != kGCStateSweeping)
+        return;
+    const int32_t wanted = g_GC.nextDepth;
+    const int32_t depth = g_GC.depth;
+    GC_Run(depth, true);
+    g_GC.lastDepth = depth;
+    g_GC.nextDepth = g_GC.requested ? wanted : GCGenerations_ChooseNextDepth(depth);
+    ++g_GC.gcFrame;
 }
 
 void CollectStep(int32_t n)
@@ -165,37 +231,44 @@ void CollectStep(int32_t n)
     bool forced = false;
     if (g_GC.requested || n >= 0) {
         forced = true;
-        if (g_GC.state == 1) {
-            g_GC.state = 0;
+        // A sweep is never left half done: the part not swept yet holds
+        // objects that refer to ones already freed.
+        FinishSweep();
+        if (g_GC.state == kGCStateMarking) {
+            g_GC.state = kGCStateIdle;
             g_GC.markDepth = 5;
             g_GC.low = g_GC.high = 0;
         }
     }
     g_GC.requested = false;
     int32_t depth = g_GC.nextDepth;
-    if (g_GC.state == 0) {
+    if (g_GC.state == kGCStateIdle) {
         depth = n >= 0 ? n : g_GC.nextDepth;
         g_GC.nextDepth = depth;
         GCGenerations_ShrinkRemembered(depth);
+    } else if (g_GC.state != kGCStateDisposed) {
+        depth = g_GC.depth;
     }
     GCStats_Step().depth = g_GC.nextDepth;
-    GC_Run(g_GC.nextDepth, g_GC.gcFrame, forced);
-    if (g_GC.state == 2) {
+    GC_Run(g_GC.nextDepth, forced);
+    if (g_GC.state == kGCStateDisposed) {
         g_GC.lastDepth = g_GC.nextDepth;
-        g_GC.state = 0;
+        g_GC.state = kGCStateIdle;
         ++g_GC.gcFrame;
         return;
     }
-    if (g_GC.state == 1)
+    if (g_GC.state == kGCStateMarking || g_GC.state == kGCStateSweeping)
         return;
     g_GC.lastDepth = depth;
     g_GC.nextDepth = GCGenerations_ChooseNextDepth(std::min(depth, kGCGenerationCount - 1));
     ++g_GC.gcFrame;
 }
 
+bool CollectionInProgress() { return g_GC.state == kGCStateMarking || g_GC.state == kGCStateSweeping; }
+
 void TortureStep()
 {
-    if (g_GC.state != 1) {
+    if (!CollectionInProgress()) {
         CollectStep(4);
         if (!g_GCEnabled)
             return;
@@ -275,6 +348,7 @@ void GC_ReleaseRoots()
 
 void GC_Reset()
 {
+    FinishSweep();
     GC_StopThread();
     g_GC.nextDepth = 0;
     g_GC.gcFrame = 0;
@@ -308,7 +382,7 @@ void GC_SetAuxiliaryInstance(GCAuxiliaryRoot which, KZObjectBase* instance)
 
 void GC_SetRoomCurrent(bool current) { g_GC.roomCurrent = current; }
 
-int32_t GC_State() { return g_GC.state; }
+int32_t GC_State() { return g_GC.state == kGCStateSweeping ? kGCStateMarking : g_GC.state; }
 int32_t GC_LastDepth() { return g_GC.lastDepth; }
 int32_t GC_NextDepth() { return g_GC.nextDepth; }
 int32_t GC_Frame() { return g_GC.gcFrame; }

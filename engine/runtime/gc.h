@@ -1,7 +1,9 @@
 // The garbage collector's entry points. The collector is generational (five
 // generations, 0 the youngest), incremental (marking is spread over steps
 // under a time budget) and mark-and-sweep over GCObjectTable; dead objects
-// are freed on the "GC Thread" (gc_thread.h). Its roots are the remembered
+// are freed on the "GC Thread" (gc_thread.h); the sweep runs a slice per
+// step once marking ends, and a collection starts only after the sweep before
+// it has finished. Its roots are the remembered
 // set of the oldest generation collected (the global object sits in
 // generation 4's) and, while a room is current, three auxiliary instances;
 // never the C++ stack, so a collection may only run where no unrooted object
@@ -27,7 +29,10 @@
 //   - while that collection is marking: one more slice of it (a zero budget
 //     stops it at the first 32 entries past its minimum work), so that the
 //     marking spans many steps of stores and every store between them goes
-//     through the write barrier while marking is in progress.
+//     through the write barrier while marking is in progress;
+//   - while it is sweeping: one more slice of the sweep (at least 256 slots
+//     and twice the objects made since the last step), so that steps run
+//     with dead objects not swept yet.
 // The owner-stack balance check (GC_CheckOwnerStackBalanced) aborts in
 // torture mode as it does in debug builds. g_GCEnabled still applies.
 #pragma once
@@ -72,7 +77,8 @@ enum GCAuxiliaryRoot : int32_t { GC_AUX_LAYER_SCRIPTS = 0, GC_AUX_CAMERA_SCRIPTS
 void GC_SetAuxiliaryInstance(GCAuxiliaryRoot which, KZObjectBase* instance);
 void GC_SetRoomCurrent(bool current);
 
-// 0 idle, 1 marking in progress, 2 a dispose pass has just run.
+// 0 idle, 1 a collection in progress (marking, or its sweep spread over
+// steps), 2 a dispose pass has just run.
 int32_t GC_State();
 int32_t GC_LastDepth();
 int32_t GC_NextDepth();

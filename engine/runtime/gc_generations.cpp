@@ -1,6 +1,7 @@
 #include "engine/runtime/gc_generations.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/platform/kavo_assert.h"
 #include "engine/runtime/gc_object_table.h"
@@ -115,11 +116,16 @@ void GCGenerations_PromoteRemembered(int32_t depth)
     for (int32_t g = depth - 2; g >= 0; --g) {
         ObjectHashSet& from = g_GCGenerations[g].remembered;
         ObjectHashSet& to = g_GCGenerations[g + 1].remembered;
-        ObjectHashSet_ForEach(&from, [&](void* key) {
-            auto* object = static_cast<KZObjectBase*>(key);
-            object->m_flags |= kObjectFlagRemembered;
-            ObjectHashSet_Insert(&to, object, object);
-        });
+        if (from.count == 0)
+            continue;
+        // The union is built in the larger set: the smaller one's entries are
+        // the ones inserted. Every entry of either set already has bit 5 (it
+        // is set whenever an object is entered and never cleared), so the
+        // objects themselves are not read.
+        if (from.count > to.count)
+            std::swap(from, to);
+        ObjectHashSet_Reserve(&to, to.count + from.count);
+        ObjectHashSet_ForEach(&from, [&](void* key) { ObjectHashSet_Insert(&to, key, key); });
         ObjectHashSet_Clear(&from);
     }
 }

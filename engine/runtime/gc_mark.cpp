@@ -206,6 +206,12 @@ void GCMark_PrepareBitmap(bool starting)
         std::memset(s_bitmap, 0, sizeof(uint32_t) * static_cast<size_t>(s_bitmapWords));
 }
 
+void GCMark_SetBit(int32_t index)
+{
+    if (index >= 0 && index < s_bitmapWords * 32)
+        s_bitmap[index >> 5] |= 1u << (index & 31);
+}
+
 uint32_t* GCMark_Bitmap() { return s_bitmap; }
 int32_t GCMark_BitmapBits() { return s_bitmapWords * 32; }
 

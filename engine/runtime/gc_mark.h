@@ -28,6 +28,7 @@ void GCMark_PrepareBitmap(bool starting);
 uint32_t* GCMark_Bitmap();
 int32_t GCMark_BitmapBits();
 void GCMark_ClearBit(int32_t index);
+void GCMark_SetBit(int32_t index);
 inline bool GCMark_IsMarked(const uint32_t* bitmap, int32_t index) { return (bitmap[index >> 5] >> (index & 31)) & 1u; }
 
 // Clears bit 4 of the unprocessed entries and empties the list.

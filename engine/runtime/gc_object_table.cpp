@@ -19,25 +19,27 @@ constexpr int32_t kInitialCapacity = 128;
 // The range no index may be taken from while a collection is marking.
 inline bool InCollectedRange(int32_t index)
 {
-    return g_GC.state == 1 && index >= g_GC.low && index < g_GC.high;
+    return g_GC.state == kGCStateMarking && index >= g_GC.low && index < g_GC.high;
 }
 
-int32_t CollectedRangeSize() { return g_GC.state == 1 ? std::max(0, g_GC.high - g_GC.low) : 0; }
+int32_t CollectedRangeSize() { return g_GC.state == kGCStateMarking ? std::max(0, g_GC.high - g_GC.low) : 0; }
 
-// Grows the table to capacity slots, the new ones empty. Within the block's
-// room that is all; otherwise a block twice the new capacity takes the
-// occupied prefix (a realloc would zero all of it and copy over it, twice the
-// memory traffic of a growth that stalls the frame it happens in).
+// Grows the table to capacity slots, the new ones empty. A block is taken
+// zero-filled from the C heap, which hands out fresh pages for large blocks
+// without writing them: slots past the capacity are zero until the table grows
+// into them, so a growth within the block's room only moves the capacity, and
+// its pages are faulted in as allocation reaches them, not all in the frame
+// of the growth. Past the room, a block four times the new capacity takes the
+// occupied prefix.
 void Grow(int32_t capacity)
 {
     GCObjectTable& t = g_GCObjectTable;
-    const auto slots = static_cast<size_t>(capacity);
     const auto old = static_cast<size_t>(t.capacity);
     if (capacity > t.reserved) {
-        const int32_t reserved = capacity <= INT32_MAX / 2 ? capacity * 2 : INT32_MAX;
+        const int32_t reserved = capacity <= INT32_MAX / 4 ? capacity * 4 : INT32_MAX;
         const auto room = static_cast<size_t>(reserved);
         auto* block = static_cast<unsigned char*>(
-            Mem_Alloc((sizeof(KZObjectBase*) + sizeof(uint8_t)) * room, __FILE__, __LINE__, false));
+            Mem_Alloc((sizeof(KZObjectBase*) + sizeof(uint8_t)) * room, __FILE__, __LINE__, true));
         KAVO_ASSERT_MSG(block != nullptr, "the object table cannot grow");
         auto* objects = reinterpret_cast<KZObjectBase**>(block);
         auto* generations = block + sizeof(KZObjectBase*) * room;
@@ -50,8 +52,6 @@ void Grow(int32_t capacity)
         t.generations = generations;
         t.reserved = reserved;
     }
-    std::memset(t.objects + old, 0, sizeof(KZObjectBase*) * (slots - old));
-    std::memset(t.generations + old, 0, slots - old);
     t.capacity = capacity;
 }
 
@@ -114,7 +114,13 @@ int32_t GCObjectTable_Add(KZObjectBase* object)
     }
     KAVO_ASSERT_MSG(index >= 0, "the table grows before it can run out of free slots");
     t.objects[index] = object;
+    t.generations[index] = 0;  // the last occupant's unlink bit goes with it
+    // An empty slot the sweep has not reached yet is taken marked, so that
+    // the sweep passes over the new object.
+    if (g_GC.state == kGCStateSweeping && index >= g_GC.sweepCursor && index < g_GC.high)
+        GCMark_SetBit(index);
     ++t.count;
+    ++t.added;
     t.scanHint = index;
     return index;
 }
@@ -126,7 +132,7 @@ void GCObjectTable_Remove(int32_t index)
         return;
     t.objects[index] = nullptr;
     // A slot freed while its collection runs must not count as a marked object.
-    if (g_GC.state == 1)
+    if (g_GC.state == kGCStateMarking || g_GC.state == kGCStateSweeping)
         GCMark_ClearBit(index);
     if (t.freeCount == t.freeCapacity && t.freeCapacity < t.capacity)
         GrowFreeStack(std::min(t.capacity, std::max(kInitialCapacity, t.freeCapacity * 2)));

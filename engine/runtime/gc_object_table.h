@@ -2,9 +2,11 @@
 // bitmap, the sweep and compaction work over these indices.
 // Invariant: table.objects[o->m_gcIndex] == o for every live object with an
 // index, and table.generations[o->m_gcIndex] == o->m_generation (the object's
-// generation is noted with its index, GCGeneration_NoteIndex); while a
-// collection is marking, no index inside its range [low, high) is handed out
-// (the table grows instead).
+// generation is noted with its index, GCGeneration_NoteIndex, in the low
+// bits of the slot's byte); while a collection is marking, no index inside its
+// range [low, high) is handed out (the table grows instead); while it
+// sweeps, an index in the part not swept yet is handed out with its mark bit
+// set.
 // May call: the memory manager, the collector state.
 #pragma once
 
@@ -16,15 +18,21 @@ struct GCObjectTable {
     // One block: capacity object pointers, then capacity generation bytes.
     // The sweep and compaction read a slot's generation here, so that the
     // older objects inside a collection's range are passed over without
-    // reading each one from memory.
+    // reading each one from memory. The byte's top bit
+    // (kGCSlotUnlinkOnDeath) marks an object that other structures find
+    // without the collector tracing them (an instance in the engine's lists,
+    // a weak reference's target): when it dies, the sweep unlinks it before
+    // any other code runs, not in a later slice.
     KZObjectBase** objects = nullptr;
     uint8_t* generations = nullptr;
     int32_t capacity = 0;  // 128 at start-up
-    // Slots the block has room for, at least capacity: a growth within it
-    // only clears the new slots; past it the block is replaced by one twice
-    // the new capacity, so that most growths move nothing.
+    // Slots the block has room for, at least capacity; the slots past the
+    // capacity are zero (the block is taken zero-filled), so a growth within
+    // it only moves the capacity; past it the block is replaced by one four
+    // times the new capacity, so that most growths move nothing.
     int32_t reserved = 0;
     int32_t count = 0;     // occupied entries
+    uint32_t added = 0;    // objects entered since start-up (wraps)
     int32_t scanHint = 0;
     // Freed indices, the last freed on top. It grows with what is freed, up
     // to capacity entries, not with the table: slots a growth adds are found
@@ -36,6 +44,23 @@ struct GCObjectTable {
 
 extern GCObjectTable g_GCObjectTable;
 
+constexpr uint8_t kGCSlotUnlinkOnDeath = 0x80;
+constexpr uint8_t kGCSlotGenerationMask = 0x7F;
+
+inline int32_t GCObjectTable_GenerationAt(int32_t index)
+{
+    return g_GCObjectTable.generations[index] & kGCSlotGenerationMask;
+}
+inline bool GCObjectTable_UnlinksOnDeath(int32_t index)
+{
+    return (g_GCObjectTable.generations[index] & kGCSlotUnlinkOnDeath) != 0;
+}
+inline void GCObjectTable_SetUnlinkOnDeath(int32_t index)
+{
+    if (index >= 0 && index < g_GCObjectTable.capacity)
+        g_GCObjectTable.generations[index] |= kGCSlotUnlinkOnDeath;
+}
+
 void GCObjectTable_EnsureInit();
 int32_t GCObjectTable_Add(KZObjectBase* object);
 void GCObjectTable_Remove(int32_t index);
@@ -43,10 +68,13 @@ void GCObjectTable_Remove(int32_t index);
 // calls it whenever an object's generation is set or its index changes).
 inline void GCObjectTable_NoteGeneration(int32_t index, int32_t generation)
 {
-    if (index >= 0 && index < g_GCObjectTable.capacity)
-        g_GCObjectTable.generations[index] = static_cast<uint8_t>(generation);
+    if (index >= 0 && index < g_GCObjectTable.capacity) {
+        uint8_t& slot = g_GCObjectTable.generations[index];
+        slot = static_cast<uint8_t>((slot & kGCSlotUnlinkOnDeath) | (generation & kGCSlotGenerationMask));
+    }
 }
-// Compaction's move of an object to an empty slot (its generation byte too).
+// Compaction's move of an object to an empty slot (its generation byte, with
+// the unlink bit, too).
 void GCObjectTable_Move(int32_t from, int32_t to);
 void GCObjectTable_ClearFreeStack();
 // Live objects of each generation (the statistics' per-generation count).

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "engine/platform/console.h"
 #include "engine/platform/kavo_assert.h"
+#include "engine/platform/timing.h"
 #include "engine/runtime/gc_generations.h"
 #include "engine/runtime/gc_mark.h"
 #include "engine/runtime/gc_object_table.h"
@@ -62,7 +64,7 @@ inline void GCSweep_PrefetchHeader(const KZObjectBase* object)
 inline KZObjectBase* CandidateAt(int32_t index)
 {
     const GCObjectTable& t = g_GCObjectTable;
-    if (index >= t.capacity || t.generations[index] > g_GC.depth)
+    if (index >= t.capacity || GCObjectTable_GenerationAt(index) > g_GC.depth)
         return nullptr;
     KZObjectBase* object = t.objects[index];
     return object != nullptr && object->m_generation <= g_GC.depth ? object : nullptr;
@@ -95,18 +97,51 @@ int32_t GCSweep_DisposePass()
     return called;
 }
 
-int32_t GCSweep_Sweep(int32_t liveAtStart)
+namespace {
+
+// Frees (or hands over) the dead object in slot index.
+void SweepObject(int32_t index, KZObjectBase* object, bool threaded)
+{
+    if (object->m_gcIndex != index && DebugConsole != nullptr)
+        DebugConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_gcIndex, index);
+    if ((object->m_flags & kObjectFlagRemembered) != 0)
+        GC_ForgetRememberedUpTo(object, g_GC.depth);
+    if (threaded) {
+        object->PreFree();
+        GCObjectTable_Remove(index);
+        object->m_gcIndex = -1;
+        GCThread_AppendFreed(object);
+    } else {
+        if (object->m_gcIndex != index) {
+            // Free the slot that holds it, not the one it names.
+            GCObjectTable_Remove(index);
+            object->m_gcIndex = -1;
+        }
+        KZObjectBase_FreeOrRecycleSwept(object, true);
+    }
+}
+
+// True when any slot of [from, from + 8) has the unlink bit: eight
+// generation bytes are tested at once.
+inline bool AnyUnlinkBit(const uint8_t* generations, int32_t from)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, generations + from, sizeof word);
+    return (word & 0x8080808080808080ull) != 0;
+}
+
+// Slots swept between two looks at the clock.
+constexpr int32_t kSweepClockInterval = 256;
+
+}  // namespace
+
+int32_t GCSweep_Begin()
 {
     GCGeneration& generation = g_GCGenerations[g_GC.depth];
     generation.freed = 0;
-    const uint32_t* bitmap = GCMark_Bitmap();
-    // Marked objects count as seen without visiting them.
-    int32_t seen = 0;
     const int32_t low = std::max(g_GC.low, 0);
-    const int32_t high = std::min(g_GC.high, GCMark_BitmapBits());
-    for (int32_t w = low >> 5; w <= (high - 1) >> 5 && high > low; ++w)
-        seen += __builtin_popcount(bitmap[w]);
-    const bool threaded = g_GC.multithreadedSweep;
+    const int32_t high = std::min({g_GC.high, GCMark_BitmapBits(), g_GCObjectTable.capacity});
+    g_GC.sweepCursor = low;
     // Every "dispose" call is made before anything is freed, so that a call
     // never meets a member that this sweep has already freed.
     const int32_t disposeId = Variable_FindSlotId("dispose");
@@ -118,49 +153,91 @@ int32_t GCSweep_Sweep(int32_t liveAtStart)
             return true;
         });
     }
+    // The dead objects other structures still list are unlinked and freed
+    // now. The generation bytes are read eight at a time: most collections
+    // hold none.
+    const int32_t capacity = g_GCObjectTable.capacity;
+    const uint32_t* bitmap = GCMark_Bitmap();
+    const bool threaded = g_GC.multithreadedSweep;
     int32_t freed = 0;
+    // Array holders freed on this thread are deleted when the whole sweep
+    // ends: a dead object swept in a later step may still release a value
+    // that refers to one.
     GCArrayThing_BeginDeferredDeletes();
-    ForEachUnmarked(low, high, [&](int32_t index) {
-        if (seen >= liveAtStart)
-            return false;
-        // The table is read afresh: nothing here should add an object, but
-        // a subclass's PreFree is not ours to vouch for.
-        const GCObjectTable& t = g_GCObjectTable;
-        // A dead object's header is read here for the first time since it
-        // died, usually from memory: ask for the one a few slots on now.
-        const int32_t ahead = index + kSweepPrefetchDistance;
-        if (ahead < std::min(high, t.capacity) && t.generations[ahead] <= g_GC.depth)
-            GCSweep_PrefetchHeader(t.objects[ahead]);
-        KZObjectBase* object = t.objects[index];
-        if (object == nullptr)
-            return true;
-        ++seen;
-        // An older object in the range: left without reading it.
-        if (t.generations[index] > g_GC.depth || object->m_generation > g_GC.depth)
-            return true;
-        if (object->m_gcIndex != index && DebugConsole != nullptr)
-            DebugConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_gcIndex, index);
-        if ((object->m_flags & kObjectFlagRemembered) != 0)
-            GC_ForgetRememberedUpTo(object, g_GC.depth);
-        if (threaded) {
-            object->PreFree();
-            GCObjectTable_Remove(index);
-            object->m_gcIndex = -1;
-            GCThread_AppendFreed(object);
-        } else {
-            if (object->m_gcIndex != index) {
-                // Free the slot that holds it, not the one it names.
-                GCObjectTable_Remove(index);
-                object->m_gcIndex = -1;
+    if (threaded)
+        GCThread_BeginSweep();
+    for (int32_t block = low & ~7; block < high; block += 8) {
+        if (block + 8 <= capacity && !AnyUnlinkBit(g_GCObjectTable.generations, block))
+            continue;
+        for (int32_t index = std::max(block, low); index < std::min({block + 8, high, capacity}); ++index) {
+            if (!GCObjectTable_UnlinksOnDeath(index) || GCMark_IsMarked(bitmap, index))
+                continue;
+            if (KZObjectBase* object = CandidateAt(index)) {
+                SweepObject(index, object, threaded);
+                ++freed;
             }
-            KZObjectBase_FreeOrRecycleSwept(object, true);
         }
-        ++freed;
-        return true;
-    });
-    GCArrayThing_EndDeferredDeletes();
+    }
     generation.freed = freed;
     return freed;
+}
+
+int32_t GCSweep_Continue(bool forced, int32_t minimumSlots, int32_t minimumFreed, int64_t deadlineUs, bool* done)
+{
+    GCGeneration& generation = g_GCGenerations[g_GC.depth];
+    const int32_t high = std::min(g_GC.high, GCMark_BitmapBits());
+    const bool threaded = g_GC.multithreadedSweep;
+    int32_t freed = 0;
+    int32_t index = std::max(g_GC.sweepCursor, 0);
+    const int32_t stopCheck = index + std::max(minimumSlots, 0);
+    const uint32_t* bitmap = GCMark_Bitmap();
+    while (index < high) {
+        if (!forced && index >= stopCheck && freed >= minimumFreed && (index & (kSweepClockInterval - 1)) == 0 &&
+            Timing_GetMicroseconds() >= deadlineUs)
+            break;
+        const uint32_t word = bitmap[index >> 5];
+        if (word == 0xFFFFFFFFu) {
+            index = (index | 31) + 1;
+            continue;
+        }
+        const int32_t end = std::min(high, (index | 31) + 1);
+        for (; index < end; ++index) {
+            if (((word >> (index & 31)) & 1u) != 0)
+                continue;
+            // The table is read afresh: nothing here should add an object, but
+            // a subclass's PreFree is not ours to vouch for.
+            const GCObjectTable& t = g_GCObjectTable;
+            // A dead object's header is read here for the first time since it
+            // died, usually from memory: ask for the one a few slots on now.
+            const int32_t ahead = index + kSweepPrefetchDistance;
+            if (ahead < std::min(high, t.capacity) && GCObjectTable_GenerationAt(ahead) <= g_GC.depth)
+                GCSweep_PrefetchHeader(t.objects[ahead]);
+            if (index >= t.capacity)
+                continue;
+            KZObjectBase* object = t.objects[index];
+            // An empty slot, or an older object in the range: left without
+            // reading it.
+            if (object == nullptr || GCObjectTable_GenerationAt(index) > g_GC.depth ||
+                object->m_generation > g_GC.depth)
+                continue;
+            SweepObject(index, object, threaded);
+            ++freed;
+        }
+    }
+    g_GC.sweepCursor = std::min(index, high);
+    generation.freed += freed;
+    *done = index >= high;
+    if (*done)
+        GCArrayThing_EndDeferredDeletes();
+    return freed;
+}
+
+bool GCSweep_AwaitsSweep(int32_t index)
+{
+    if (g_GC.state != kGCStateSweeping || index < g_GC.sweepCursor || index >= g_GC.high ||
+        index >= GCMark_BitmapBits() || GCMark_IsMarked(GCMark_Bitmap(), index))
+        return false;
+    return CandidateAt(index) != nullptr;
 }
 
 bool GCSweep_ShouldCompact(int32_t liveAtStart)
@@ -195,13 +272,13 @@ void GCSweep_Compact()
             continue;
         // Only an object that moves or is promoted is read; a dense run of
         // older objects costs a pass over the table alone.
-        int32_t generation = generations[slot];
+        int32_t generation = generations[slot] & kGCSlotGenerationMask;
         KAVO_ASSERT(generation == object->m_generation);
         int32_t target = write + 1;
         while (target < slot && objects[target] != nullptr)
             ++target;
         const int32_t ahead = slot + kSweepPrefetchDistance;
-        if (ahead <= hi && (target < slot || generations[ahead] < depth - 1))
+        if (ahead <= hi && (target < slot || (generations[ahead] & kGCSlotGenerationMask) < depth - 1))
             GCSweep_PrefetchHeader(objects[ahead]);
         if (generation < depth - 1)
             object->m_generation = ++generation;

@@ -70,9 +70,17 @@ void DeleteWaitingArrays()
     s_decref.arrayCount = 0;
 }
 
+// Set with a batch that starts a sweep: the array holders the last sweep
+// left waiting are deleted first. A sweep spread over steps hands over a
+// batch per step, and a later batch may still release values that refer to
+// a holder an earlier batch of the same sweep freed.
+bool s_batchStartsSweep = true;
+bool s_nextBatchStartsSweep = true;
+
 void ProcessBatch()
 {
-    DeleteWaitingArrays();
+    if (s_batchStartsSweep)
+        DeleteWaitingArrays();
     constexpr int32_t kAhead = 8;
     for (int32_t i = 0; i < s_handedOver; ++i) {
         // The objects were last touched by the sweep a frame ago.
@@ -224,6 +232,8 @@ int32_t GCThread_HandOver()
     if (s_freedCount == 0)
         return 0;
     s_handedOver = s_freedCount;
+    s_batchStartsSweep = s_nextBatchStartsSweep;
+    s_nextBatchStartsSweep = false;
     s_requests.fetch_add(1, std::memory_order_release);
     // The thread starts on the batch now rather than at the end of its sleep:
     // its recycled objects are back on the free lists before the next frame's
@@ -291,9 +301,12 @@ void GCThread_Merge()
     s_handedOver = 0;
 }
 
+void GCThread_BeginSweep() { s_nextBatchStartsSweep = true; }
+
 bool GCThread_MergeIfDone()
 {
-    if (s_handedOver == 0 || GCThread_Busy())
+    // Objects appended since the hand-over belong to the next batch.
+    if (s_handedOver == 0 || s_freedCount != s_handedOver || GCThread_Busy())
         return false;
     GCThread_Merge();
     return true;

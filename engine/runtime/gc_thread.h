@@ -48,6 +48,9 @@ void GCThread_AppendFreed(KZObjectBase* object);
 int32_t GCThread_FreedCount();
 // Hands the batch over (requests + 1) when it is not empty; answers its size.
 int32_t GCThread_HandOver();
+// A sweep starts: its first batch deletes the array holders that the last
+// sweep's batches left waiting (the batches of one sweep keep them).
+void GCThread_BeginSweep();
 // True while the thread has not finished the last batch.
 bool GCThread_Busy();
 // Waits (spinning) for done to catch up with requests.
@@ -56,7 +59,9 @@ void GCThread_Wait();
 void GCThread_Hold(bool hold);
 // Takes back the thread's results; only after GCThread_Wait.
 void GCThread_Merge();
-// Merges when the thread has finished a batch not merged yet; never waits.
+// Merges when the thread has finished a batch not merged yet and nothing has
+// been appended since; never waits. Also called by an allocation that finds
+// its free list empty.
 // Answers whether it merged.
 bool GCThread_MergeIfDone();
 

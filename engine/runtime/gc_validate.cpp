@@ -9,6 +9,7 @@
 #include "engine/runtime/gc_mark.h"
 #include "engine/runtime/gc_object_table.h"
 #include "engine/runtime/gc_state.h"
+#include "engine/runtime/gc_sweep.h"
 #include "engine/runtime/global_object.h"
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/object_hash_set.h"
@@ -128,8 +129,13 @@ void CheckTable(const LiveSet& live, FaultReport& faults)
             faults.Add("%s: generation is outside 0..%d", Describe(object).text, kGCGenerationCount - 1);
             continue;
         }
-        if (t.generations[i] != generation)
-            faults.Add("%s: the table notes generation %d at its index", Describe(object).text, t.generations[i]);
+        if (GCObjectTable_GenerationAt(i) != generation)
+            faults.Add("%s: the table notes generation %d at its index", Describe(object).text,
+                       GCObjectTable_GenerationAt(i));
+        if (object->m_numWeakRefs > 0 && !GCObjectTable_UnlinksOnDeath(i))
+            faults.Add("%s: has weak references but its slot lacks the unlink bit (a sweep spread over steps "
+                       "would leave them pointing at it once it dies)",
+                       Describe(object).text);
         const GCGeneration& g = g_GCGenerations[generation];
         if (i < g.lowIndex || i > g.highIndex)
             faults.Add("%s: index is outside generation %d's range [%d, %d]", Describe(object).text, generation,
@@ -186,7 +192,9 @@ void CheckReferences(const LiveSet& live, FaultReport& faults)
     const GCObjectTable& t = g_GCObjectTable;
     for (int32_t i = 0; i < t.capacity; ++i) {
         KZObjectBase* owner = t.objects[i];
-        if (owner == nullptr)
+        // A dead object the sweep in progress has not reached may refer to
+        // one it has already freed.
+        if (owner == nullptr || GCSweep_AwaitsSweep(i))
             continue;
         const int32_t ownerGeneration = owner->m_generation;
         GCMark_ForEachReference(owner, [&](KZObjectBase* child) {

@@ -7,6 +7,7 @@
 #include "engine/platform/kavo_assert.h"
 #include "engine/platform/mutex.h"
 #include "engine/platform/host_state.h"
+#include "engine/runtime/gc_array_thing.h"
 #include "engine/runtime/gc_generations.h"
 #include "engine/runtime/gc_mark.h"
 #include "engine/runtime/gc_object_table.h"
@@ -514,6 +515,22 @@ RValue* KZObjectBase::GetDisposeMethod()
 // ---------------------------------------------------------------------------
 // Allocation, freeing, recycling
 
+namespace {
+
+// Whether the object's class is one of the collector's own, whose PreFree
+// only clears weak references: any other (an instance, a container proxy)
+// is listed by structures the collector does not trace, and its slot gets
+// the unlink bit. Registration runs in the most derived constructor, where
+// typeid names that constructor's class.
+bool IsCollectorOwnClass(const KZObjectBase* object)
+{
+    const std::type_info& type = typeid(*object);
+    return type == typeid(KZObjectBase) || type == typeid(GCArrayThing) || type == typeid(CScriptRef) ||
+           type == typeid(CWeakRef) || type == typeid(GCObjectContainer);
+}
+
+}  // namespace
+
 void KZObjectBase_Register(KZObjectBase* object)
 {
     KAVO_ASSERT_MSG(object->m_gcIndex == -1, "an object is registered once (its table index is -1 until then)");
@@ -522,6 +539,8 @@ void KZObjectBase_Register(KZObjectBase* object)
     object->m_birthEpoch = GC_CollectionNumber();
     object->m_flags = kObjectFlagExtensible;
     GCGeneration_NoteIndex(object->m_generation, object->m_gcIndex);
+    if (!IsCollectorOwnClass(object))
+        GCObjectTable_SetUnlinkOnDeath(object->m_gcIndex);
 }
 
 namespace {
@@ -539,6 +558,10 @@ void SetSlotKinds(KZObjectBase* object, uint32_t count, uint32_t kind)
 KZObjectBase* KZObjectBase_Allocate(uint32_t slotCount, uint32_t defaultSlotKind, int32_t kind, bool withFixedSlots)
 {
     KZObjectBase* object = ObjectFreeList_Head(kind);
+    // An empty free list takes back what the GC thread has finished
+    // recycling before new memory is allocated.
+    if (object == nullptr && IsPooledKind(kind) && GCThread_MergeIfDone())
+        object = ObjectFreeList_Head(kind);
     if (object != nullptr) {
         s_freeHead[kind] = object->m_nextFree;
         if (object->m_nextFree != nullptr)
@@ -767,6 +790,9 @@ void KZObjectBase_AddWeakRef(KZObjectBase* object, CWeakRef* weakRef)
 {
     Mem_ReallocInPlace(object->m_weakRefs, sizeof(CWeakRef*) * (object->m_numWeakRefs + 1), __FILE__, __LINE__);
     object->m_weakRefs[object->m_numWeakRefs++] = weakRef;
+    // A dead target is cleared out of its weak references as soon as the
+    // collection that finds it dead ends its marking.
+    GCObjectTable_SetUnlinkOnDeath(object->m_gcIndex);
     GC_WriteBarrier(object, weakRef);
 }
 

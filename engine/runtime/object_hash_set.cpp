@@ -1,11 +1,15 @@
 #include "engine/runtime/object_hash_set.h"
 
+#include <climits>
 #include <cstring>
 #include <utility>
 
 #include "engine/runtime/memory_manager.h"
 
 namespace {
+
+// From this capacity on, emptying a set takes a fresh array.
+constexpr int32_t kFreshClearEntries = 65536;
 
 ObjectHashEntry* AllocEntries(int32_t capacity)
 {
@@ -140,9 +144,28 @@ bool ObjectHashSet_Contains(const ObjectHashSet* set, const void* key) { return 
 
 void ObjectHashSet_Clear(ObjectHashSet* set)
 {
-    if (set->entries != nullptr && set->count > 0)
-        std::memset(set->entries, 0, sizeof(ObjectHashEntry) * static_cast<size_t>(set->capacity));
+    if (set->entries != nullptr && set->count > 0) {
+        // A large array is exchanged for a fresh zero-filled one, whose pages
+        // the C heap hands out untouched, instead of being written over.
+        if (set->capacity >= kFreshClearEntries) {
+            Mem_Free(set->entries);
+            set->entries = AllocEntries(set->capacity);
+        } else {
+            std::memset(set->entries, 0, sizeof(ObjectHashEntry) * static_cast<size_t>(set->capacity));
+        }
+    }
     set->count = 0;
+}
+
+void ObjectHashSet_Reserve(ObjectHashSet* set, int32_t count)
+{
+    if (set->entries == nullptr)
+        ObjectHashSet_Init(set, 8);
+    int32_t capacity = set->capacity;
+    while (static_cast<int32_t>(capacity * 0.6) < count && capacity <= INT32_MAX / 2)
+        capacity *= 2;
+    if (capacity != set->capacity)
+        ObjectHashSet_Rebuild(set, capacity);
 }
 
 void ObjectHashSet_ShrinkAfterRemove(ObjectHashSet* set)

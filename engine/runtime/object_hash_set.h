@@ -43,6 +43,8 @@ bool ObjectHashSet_Remove(ObjectHashSet* set, const void* key);
 bool ObjectHashSet_Contains(const ObjectHashSet* set, const void* key);
 // Empties every entry, keeping the capacity.
 void ObjectHashSet_Clear(ObjectHashSet* set);
+// Grows the set (once) so that it holds count entries without growing again.
+void ObjectHashSet_Reserve(ObjectHashSet* set, int32_t count);
 // Re-inserts every used entry, in array order, into a fresh array of capacity.
 void ObjectHashSet_Rebuild(ObjectHashSet* set, int32_t capacity);
 // The shrink after a root is removed: to the power of two at or above

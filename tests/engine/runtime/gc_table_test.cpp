@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/gc_generations.h"
 #include "engine/runtime/gc_validate.h"
 #include "engine/runtime/memory_manager.h"
 #include "gc_fixture.h"
@@ -144,6 +145,55 @@ TEST_F(ObjectTableTest, EveryFreedIndexIsKeptBeyondTheFirstStack)
     for (int32_t i = 0; i < kMade; ++i)
         EXPECT_EQ(again[static_cast<size_t>(i)], first[static_cast<size_t>(kMade - 1 - i)]) << i;
     EXPECT_EQ(g_GCObjectTable.capacity, capacity);
+}
+
+// Promotion after a collection of depth 2 moves generation 0's remembered
+// set into generation 1's: the union, each object once, whichever set is the
+// larger (the smaller is inserted into the larger), and generation 0's set
+// left empty. The keys stand in for objects and are never read.
+TEST(RememberedPromotionTest, TheYoungerSetJoinsTheOlderOne)
+{
+    struct Case {
+        const char* name;
+        int32_t younger, older, shared;  // entries in sets 0 and 1, and in both
+    };
+    const Case cases[] = {
+        {"an empty younger set", 0, 5, 0},
+        {"an empty older set", 5, 0, 0},
+        {"the younger set larger", 300, 20, 10},
+        {"the older set larger", 20, 300, 10},
+        {"the same entries in both", 300, 300, 300},
+    };
+    std::vector<std::max_align_t> standIns(1000);
+    const auto key = [&](int32_t i) { return static_cast<void*>(&standIns[static_cast<size_t>(i)]); };
+    ObjectHashSet& younger = g_GCGenerations[0].remembered;
+    ObjectHashSet& older = g_GCGenerations[1].remembered;
+    const ObjectHashSet savedYounger = younger;
+    const ObjectHashSet savedOlder = older;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectHashSet_Init(&younger, 16);
+        ObjectHashSet_Init(&older, 16);
+        // Set 0 holds keys [0, younger); set 1 the last `shared` of those and
+        // then keys of its own from 500 on.
+        for (int32_t i = 0; i < c.younger; ++i)
+            ObjectHashSet_Insert(&younger, key(i), key(i));
+        for (int32_t i = 0; i < c.shared; ++i)
+            ObjectHashSet_Insert(&older, key(c.younger - 1 - i), key(c.younger - 1 - i));
+        for (int32_t i = 0; i < c.older - c.shared; ++i)
+            ObjectHashSet_Insert(&older, key(500 + i), key(500 + i));
+        GCGenerations_PromoteRemembered(2);
+        EXPECT_EQ(younger.count, 0);
+        EXPECT_EQ(older.count, c.younger + c.older - c.shared);
+        for (int32_t i = 0; i < c.younger; ++i)
+            EXPECT_TRUE(ObjectHashSet_Contains(&older, key(i))) << i;
+        for (int32_t i = 0; i < c.older - c.shared; ++i)
+            EXPECT_TRUE(ObjectHashSet_Contains(&older, key(500 + i))) << 500 + i;
+        ObjectHashSet_Destroy(&younger);
+        ObjectHashSet_Destroy(&older);
+    }
+    younger = savedYounger;
+    older = savedOlder;
 }
 
 using CollectorRootsTest = CollectorTest;

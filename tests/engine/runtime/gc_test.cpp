@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/runtime/arrays.h"
 #include "engine/runtime/gc_array_thing.h"
 #include "engine/runtime/gc_owner.h"
 #include "engine/runtime/gc_state.h"
+#include "engine/runtime/gc_validate.h"
 #include "engine/runtime/gc_stats.h"
 #include "engine/runtime/object_prototypes.h"
 #include "engine/runtime/strings.h"
@@ -22,6 +24,23 @@ protected:
 };
 
 bool Freed(const CWeakRef* watch) { return watch->m_target == nullptr; }
+
+void CollectorTest_Store(KZObjectBase* owner, const char* name, KZObjectBase* child)
+{
+    RValue value;
+    value.flags = 0;
+    RValue_InitObject(&value, child);
+    KZObjectBase_AddValue(owner, name, &value, 0);
+}
+
+CWeakRef* CollectorTest_Watch(KZObjectBase* target)
+{
+    CWeakRef* weakRef = CWeakRef_Create();
+    CWeakRef_SetTarget(weakRef, target);
+    KZObjectBase_AddWeakRef(target, weakRef);
+    GC_AddRoot(weakRef);
+    return weakRef;
+}
 
 KZObjectBase* NewArrayHolder(RValue* value)
 {
@@ -357,6 +376,81 @@ TEST_F(CollectorThreaded, StopAndRestartTheThread)
         Store(g_GlobalObject, name, nullptr);
     Collect(4);
     EXPECT_EQ(GC_LiveObjectCount(), before);
+}
+
+
+// A sweep with a zero budget over a few thousand dead objects spans steps.
+// Between them: a dead weak-reference target is already cleared, objects
+// made meanwhile survive, the validator finds nothing, and dead structs
+// whose arrays' holders an earlier step freed release them soundly (the
+// sanitizer run watches that).
+void SweepSpreadOverSteps(KZObjectBase* global)
+{
+    KZObjectBase* keep = KZObjectBase_Allocate(0, kSlotKindUnset, OBJECT_KIND_STRUCT, false);
+    CollectorTest_Store(global, "keep", keep);
+    std::vector<RValue> arrays(200);
+    for (RValue& array : arrays)
+        NewArrayHolder(&array);
+    for (int32_t i = 0; i < 4000; ++i)
+        KZObjectBase_Allocate(0, kSlotKindUnset, OBJECT_KIND_STRUCT, false);
+    for (RValue& array : arrays) {
+        KZObjectBase* owner = KZObjectBase_Allocate(0, kSlotKindUnset, OBJECT_KIND_STRUCT, false);
+        KZObjectBase_AddValue(owner, "a", &array, 0);
+        RValue_Release(&array);
+    }
+    KZObjectBase* lost = KZObjectBase_Allocate(0, kSlotKindUnset, OBJECT_KIND_STRUCT, false);
+    CWeakRef* lostWatch = CollectorTest_Watch(lost);
+    GC_SetTargetFrameTime(0);
+    int32_t steps = 0;
+    while (g_GC.state != kGCStateSweeping && steps < 100) {
+        GC_Collect(-1);
+        ++steps;
+    }
+    ASSERT_EQ(g_GC.state, kGCStateSweeping);
+    EXPECT_EQ(GC_State(), 1);
+    EXPECT_LT(g_GC.sweepCursor, g_GC.high);
+    EXPECT_TRUE(Freed(lostWatch)) << "a weak reference's dead target is cleared before the sweep's first step ends";
+    std::vector<CWeakRef*> made;
+    int32_t sweepSteps = 0;
+    while (GC_State() == 1 && sweepSteps < 1000) {
+        KZObjectBase* child = KZObjectBase_Allocate(0, kSlotKindUnset, OBJECT_KIND_STRUCT, false);
+        CollectorTest_Store(keep, ("made" + std::to_string(made.size())).c_str(), child);
+        made.push_back(CollectorTest_Watch(child));
+        std::string report;
+        EXPECT_TRUE(GC_Validate(&report)) << report;
+        GC_Collect(-1);
+        ++sweepSteps;
+    }
+    EXPECT_GT(sweepSteps, 2);
+    EXPECT_EQ(GC_State(), 0);
+    for (CWeakRef* watch : made)
+        EXPECT_FALSE(Freed(watch));
+    std::string report;
+    EXPECT_TRUE(GC_Validate(&report)) << report;
+    GC_SetTargetFrameTime(100);
+}
+
+TEST_F(CollectorSingleThreaded, ASweepSpreadOverSteps) { SweepSpreadOverSteps(g_GlobalObject); }
+TEST_F(CollectorThreaded, ASweepSpreadOverSteps) { SweepSpreadOverSteps(g_GlobalObject); }
+
+TEST_F(CollectorSingleThreaded, AForcedCollectionFinishesTheSweepInProgressFirst)
+{
+    for (int32_t i = 0; i < 4000; ++i)
+        NewStruct();
+    KZObjectBase* lost = NewStruct();
+    Store(g_GlobalObject, "lost", lost);
+    GC_SetTargetFrameTime(0);
+    for (int32_t steps = 0; g_GC.state != kGCStateSweeping && steps < 100; ++steps)
+        GC_Collect(-1);
+    ASSERT_EQ(g_GC.state, kGCStateSweeping);
+    Store(g_GlobalObject, "lost", nullptr);
+    CWeakRef* watch = Watch(lost);
+    GC_Collect(4);
+    EXPECT_EQ(GC_State(), 0);
+    EXPECT_TRUE(Freed(watch));
+    std::string report;
+    EXPECT_TRUE(GC_Validate(&report)) << report;
+    GC_SetTargetFrameTime(100);
 }
 
 }  // namespace
