@@ -59,7 +59,6 @@ void CallBuiltin(const char* name, int32_t* cachedIndex, int32_t argc, RValue* a
 }
 
 int32_t g_ShaderSetIndex = -2;
-int32_t g_ShaderResetIndex = -2;
 
 // Where a walk stands: the single-instance shortcut, nothing at all, or
 // the walk over every layer.
@@ -244,8 +243,6 @@ void Shader_SetByIndex(int32_t index)
     RValue_InitReal(&argument, static_cast<double>(index));
     CallBuiltin("shader_set", &g_ShaderSetIndex, 1, &argument);
 }
-
-void Shader_Reset() { CallBuiltin("shader_reset", &g_ShaderResetIndex, 0, nullptr); }
 
 void Layer_ApplyDrawDepth(const CRoomLayer* layer)
 {

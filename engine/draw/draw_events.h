@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "engine/render/render_state.h"
+#include "engine/render/shader_state.h"
 
 struct CRoomLayer;
 struct RValue;
@@ -50,9 +51,9 @@ void Layer_CallEffectMethod(CRoomLayer* layer, const char* name, int32_t type, i
 void Layer_RunScript(int32_t layerId, const RValue* script, int32_t type, int32_t number);
 // The instance layer scripts run under, made on first use.
 class CInstance* Layer_ScriptInstance();
-// shader_set with the index (nothing for -1) / shader_reset.
+// shader_set with the index (nothing for -1); Shader_Reset (the
+// renderer's) undoes it.
 void Shader_SetByIndex(int32_t index);
-void Shader_Reset();
 // The draw depth a layer's contents take: the forced depth when forcing is
 // on, else the layer's own.
 void Layer_ApplyDrawDepth(const CRoomLayer* layer);
