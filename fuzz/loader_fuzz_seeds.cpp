@@ -293,6 +293,8 @@ void AddShaders(GameDescription& game)
     message.pixel.present = false;
     message.vertex.errorText = "ERROR: 0:1: syntax error";
     game.shaders = {pair, std::nullopt, message};
+}
+
 // A small font baked from DejaVu Sans (when the system has it) and an empty slot.
 void AddFonts(GameDescription& game)
 {

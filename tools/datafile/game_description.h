@@ -377,6 +377,8 @@ struct ShaderEntry {
     ShaderStageDecl vertex;
     ShaderStageDecl pixel;
     std::vector<std::string> attributes;
+};
+
 // A glyph record of a font: its rectangle on the font's image, its advance
 // and offset, and kerning pairs {preceding character, amount} (written sorted).
 struct FontGlyphEntry {
