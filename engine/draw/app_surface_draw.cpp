@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int32_t kFormatRgba8 = 6;
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kAppSurfaceWhite = 0xFFFFFF;
 
 // Device states the copy to the window turns off.
 constexpr int32_t kPlainStates[] = {8, 1, 21, 13, 12, 5, 25};
@@ -61,7 +61,7 @@ void AppSurface_DrawToWindow(int32_t surfaceId, int32_t x, int32_t y, int32_t wi
     const PictureRect picture =
         AppSurface_Letterbox(Surface_GetWidth(surfaceId), Surface_GetHeight(surfaceId), width, height, keepAspect);
     Surface_DrawStretched(surfaceId, static_cast<float>(x) + picture.x, static_cast<float>(y) + picture.y,
-                          picture.width, picture.height, kWhite, 1.0f);
+                          picture.width, picture.height, kAppSurfaceWhite, 1.0f);
     VertexBatch_Flush();
     if (plainStates)
         g_RenderStates.Flush();

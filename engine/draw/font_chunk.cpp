@@ -28,7 +28,7 @@ bool FontError(size_t offset, const std::string& what)
 }
 
 template <typename T>
-T ReadAt(const DataBlock& block, size_t offset)
+T FontReadAt(const DataBlock& block, size_t offset)
 {
     T value{};
     block.Read(offset, &value);
@@ -43,7 +43,7 @@ FontGlyph* CheckGlyph(const DataBlock& block, size_t field, uint32_t offset)
         FontError(field, "glyph record offset " + std::to_string(offset) + " lies outside the file or is odd");
         return nullptr;
     }
-    const auto kerning = ReadAt<int16_t>(block, offset + 14);
+    const auto kerning = FontReadAt<int16_t>(block, offset + 14);
     if (kerning < 0 || !block.Contains(offset + sizeof(FontGlyph), static_cast<size_t>(kerning) * 4)) {
         FontError(offset + 14, "kerning run of " + std::to_string(kerning) + " pairs runs past the file");
         return nullptr;
@@ -61,9 +61,9 @@ bool FontLoad_FromChunk(CFontGM* font, const DataBlock& block, uint32_t record, 
         return FontError(record, "font record runs past the file");
     font->Clear();
     std::string family;
-    if (!block.ReadString(ReadAt<uint32_t>(block, record + 4), &family))
+    if (!block.ReadString(FontReadAt<uint32_t>(block, record + 4), &family))
         return FontError(record + 4, "font family name lies outside the file");
-    const uint32_t entryOffset = ReadAt<uint32_t>(block, record + 28);
+    const uint32_t entryOffset = FontReadAt<uint32_t>(block, record + 28);
     if (entryOffset != 0) {
         if (entryOffset % 2 != 0 || !block.Contains(entryOffset, sizeof(TexturePageEntry)))
             return FontError(record + 28, "texture page entry offset " + std::to_string(entryOffset) +
@@ -73,36 +73,36 @@ bool FontLoad_FromChunk(CFontGM* font, const DataBlock& block, uint32_t record, 
         font->m_pageHeight = font->m_pageEntry->sourceHeight;
     }
     if (longRecord) {
-        font->m_size = std::fabs(ReadAt<float>(block, record + 8));
-        font->m_ascenderOffset = ReadAt<int32_t>(block, record + 40);
-        font->m_ascender = ReadAt<int32_t>(block, record + 44);
-        font->m_sdfSpread = ReadAt<int32_t>(block, record + 48);
+        font->m_size = std::fabs(FontReadAt<float>(block, record + 8));
+        font->m_ascenderOffset = FontReadAt<int32_t>(block, record + 40);
+        font->m_ascender = FontReadAt<int32_t>(block, record + 44);
+        font->m_sdfSpread = FontReadAt<int32_t>(block, record + 48);
         font->m_sdfEnabled = font->m_sdfSpread > 0;
-        font->m_lineHeight = ReadAt<int32_t>(block, record + 52);
+        font->m_lineHeight = FontReadAt<int32_t>(block, record + 52);
     } else {
-        font->m_size = std::fabs(static_cast<float>(ReadAt<int32_t>(block, record + 8)));
+        font->m_size = std::fabs(static_cast<float>(FontReadAt<int32_t>(block, record + 8)));
         font->m_sdfSpread = 0;
     }
-    font->m_bold = ReadAt<uint32_t>(block, record + 12) != 0;
-    font->m_italic = ReadAt<uint32_t>(block, record + 16) != 0;
-    const uint32_t range = ReadAt<uint32_t>(block, record + 20);
+    font->m_bold = FontReadAt<uint32_t>(block, record + 12) != 0;
+    font->m_italic = FontReadAt<uint32_t>(block, record + 16) != 0;
+    const uint32_t range = FontReadAt<uint32_t>(block, record + 20);
     font->m_first = range & 0xFFFF;
     if (((range >> 16) & 0xFF) != 0)
         font->m_charset = static_cast<int32_t>((range >> 16) & 0xFF);
     if ((range >> 24) != 0)
         font->m_antialias = static_cast<int32_t>(range >> 24) - 1;
-    font->m_last = ReadAt<uint32_t>(block, record + 24);
-    font->m_xScale = ReadAt<float>(block, record + 32);
-    font->m_yScale = ReadAt<float>(block, record + 36);
+    font->m_last = FontReadAt<uint32_t>(block, record + 24);
+    font->m_xScale = FontReadAt<float>(block, record + 32);
+    font->m_yScale = FontReadAt<float>(block, record + 36);
 
     const size_t countAt = record + head - 4;
-    const uint32_t count = ReadAt<uint32_t>(block, countAt);
+    const uint32_t count = FontReadAt<uint32_t>(block, countAt);
     if (count > (block.Size() - record - head) / 4)
         return FontError(countAt, "glyph count " + std::to_string(count) + " runs past the file");
     font->m_glyphs.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         const size_t field = record + head + size_t{i} * 4;
-        FontGlyph* glyph = CheckGlyph(block, field, ReadAt<uint32_t>(block, field));
+        FontGlyph* glyph = CheckGlyph(block, field, FontReadAt<uint32_t>(block, field));
         if (glyph == nullptr)
             return false;
         font->m_glyphs.push_back(glyph);
@@ -127,12 +127,12 @@ bool FONT_Load(const DataBlock& block, size_t payload, uint32_t size)
     std::vector<std::string> names(count);
     for (uint32_t i = 0; i < count; ++i) {
         const size_t field = payload + 4 + size_t{i} * 4;
-        const uint32_t record = ReadAt<uint32_t>(block, field);
+        const uint32_t record = FontReadAt<uint32_t>(block, field);
         if (record == 0)
             continue;
         if (!block.Contains(record, 4))
             return FontError(field, "font record offset " + std::to_string(record) + " lies outside the file");
-        if (!block.ReadString(ReadAt<uint32_t>(block, record), &names[i]))
+        if (!block.ReadString(FontReadAt<uint32_t>(block, record), &names[i]))
             return FontError(record, "font name lies outside the file");
         auto font = std::make_unique<CFontGM>();
         if (!FontLoad_FromChunk(font.get(), block, record, g_GameHeader.version))

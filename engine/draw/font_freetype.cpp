@@ -96,7 +96,7 @@ bool ReadFontFile(const std::string& name, std::vector<uint8_t>* bytes)
     return true;
 }
 
-bool Fail(CFontGM* font)
+bool FontLoadFail(CFontGM* font)
 {
     font->m_valid = false;
     return false;
@@ -105,7 +105,7 @@ bool Fail(CFontGM* font)
 bool ReportError(CFontGM* font, FT_Error error, const char* what)
 {
     DebugConsole->Output("FreeType :: error = %08x(%d) :: %s\n", error, error, what);
-    return Fail(font);
+    return FontLoadFail(font);
 }
 
 // The glyph record of one character from its loaded outline; false when a
@@ -220,7 +220,7 @@ bool LoadFreeType(CFontGM* font, const std::string& fileName, bool antialias)
     font->m_antialias = antialias ? 3 : 0;
     if (!ReadFontFile(fileName, &font->m_fontFile)) {
         DebugConsole->Output("FreeType :: unable to find font file %s\n", fileName.c_str());
-        return Fail(font);
+        return FontLoadFail(font);
     }
     FT_Library library = Font_FreeTypeLibrary();
     FT_Face face = nullptr;
@@ -230,7 +230,7 @@ bool LoadFreeType(CFontGM* font, const std::string& fileName, bool antialias)
     if (error != 0) {
         DebugConsole->Output("FreeType :: error = %08x(%d) :: Unable to open font file %s\n", error, error,
                              fileName.c_str());
-        return Fail(font);
+        return FontLoadFail(font);
     }
     font->m_cache.face = face;
     error = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(font->m_size * 64.0f), 96, 96);
@@ -250,18 +250,18 @@ bool LoadFreeType(CFontGM* font, const std::string& fileName, bool antialias)
     }
     if (!LoadGlyphs(font, face, codes)) {
         DebugConsole->Output("FreeType :: a glyph of %s has metrics beyond 16 bits\n", fileName.c_str());
-        return Fail(font);
+        return FontLoadFail(font);
     }
     std::stable_sort(font->m_glyphs.begin(), font->m_glyphs.end(),
                      [](const FontGlyph* a, const FontGlyph* b) { return a->Code() < b->Code(); });
     const int64_t lineHeight = RoundUp26(face->size->metrics.height);
     if (!Glyph_FitsField(lineHeight)) {
         DebugConsole->Output("FreeType :: the line height of %s is beyond 16 bits\n", fileName.c_str());
-        return Fail(font);
+        return FontLoadFail(font);
     }
     font->m_lineHeight = static_cast<int32_t>(lineHeight);
     if (!MakeCacheTexture(font, face, characters))
-        return Fail(font);
+        return FontLoadFail(font);
     font->m_slotTable.assign(font->m_glyphs.size(), nullptr);
     font->m_cache.slotTable = &font->m_slotTable;
     font->m_isFreeType = true;

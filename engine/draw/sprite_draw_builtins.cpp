@@ -31,7 +31,7 @@ namespace {
 constexpr uint32_t kWhite24 = 0xFFFFFF;
 
 // Built-ins receive any self object through the instance pointer.
-CInstance* AsInstance(CInstance* self)
+CInstance* SpriteDrawSelfInstance(CInstance* self)
 {
     const auto* object = reinterpret_cast<const KZObjectBase*>(self);
     return object != nullptr && object->m_kind == OBJECT_KIND_INSTANCE ? self : nullptr;
@@ -41,7 +41,7 @@ CInstance* AsInstance(CInstance* self)
 float FrameNearMinusOne(CInstance* self, const RValue* args, int32_t n)
 {
     const double frame = KZGR(args, n);
-    CInstance* instance = AsInstance(self);
+    CInstance* instance = SpriteDrawSelfInstance(self);
     if (instance != nullptr && std::fabs(frame + 1.0) <= g_MathEpsilon)
         return CInstance_GetImageIndex(instance);
     return static_cast<float>(frame);
@@ -51,7 +51,7 @@ float FrameNearMinusOne(CInstance* self, const RValue* args, int32_t n)
 int32_t FrameIntMinusOne(CInstance* self, const RValue* args, int32_t n)
 {
     const int32_t frame = KZGI32(args, n);
-    CInstance* instance = AsInstance(self);
+    CInstance* instance = SpriteDrawSelfInstance(self);
     if (frame == -1 && instance != nullptr)
         return SpriteFrame_Floor(CInstance_GetImageIndex(instance));
     return frame;
@@ -111,13 +111,13 @@ void DrawSpriteExtAs(CInstance* self, int32_t index, CSprite* sprite, float fram
                      float yScale, float angle, uint32_t colour, float alpha)
 {
     CInstance* const saved = CurrentDrawInstance;
-    CInstance* instance = AsInstance(self);
+    CInstance* instance = SpriteDrawSelfInstance(self);
     CurrentDrawInstance = instance != nullptr && instance->i_spriteindex == index ? instance : nullptr;
     SpriteDraw(sprite, frame, x, y, xScale, yScale, angle, colour, alpha);
     CurrentDrawInstance = saved;
 }
 
-void F_DrawSelf(RValue*, CInstance* self, CInstance*, int32_t, RValue*) { Draw_Self(AsInstance(self)); }
+void F_DrawSelf(RValue*, CInstance* self, CInstance*, int32_t, RValue*) { Draw_Self(SpriteDrawSelfInstance(self)); }
 
 void F_DrawSprite(RValue*, CInstance* self, CInstance*, int32_t, RValue* args)
 {

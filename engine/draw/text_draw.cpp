@@ -15,7 +15,7 @@
 namespace {
 
 constexpr float kUnrotatedLimit = 0.001f;
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kTextDegreesToRadians = 0.017453292f;
 
 // Where a font's glyph rectangles lie: the texture entry, and the page
 // entry's offset on it.
@@ -25,7 +25,7 @@ struct GlyphSource {
     float originY = 0.0f;
 };
 
-GlyphSource SourceOf(const CFontGM& font)
+GlyphSource TextSourceOf(const CFontGM& font)
 {
     GlyphSource source;
     if (font.m_pageEntry != nullptr) {
@@ -129,7 +129,7 @@ void Prepare(Lines* lines, const char* text, int32_t sep, int32_t width)
 
 void CFontGM::DrawText(float x, float y, const uint32_t* text, uint32_t colour, float alpha)
 {
-    const GlyphSource source = SourceOf(*this);
+    const GlyphSource source = TextSourceOf(*this);
     if (source.texture == nullptr || text == nullptr)
         return;
     const uint32_t* corners = Draw_CornerColours(colour, alpha);
@@ -162,7 +162,7 @@ void CFontGM::DrawText(float x, float y, const uint32_t* text, uint32_t colour, 
 void CFontGM::DrawTextColour(float x, float y, const uint32_t* text, uint32_t c1, uint32_t c2, uint32_t c3,
                              uint32_t c4, float alpha)
 {
-    if (SourceOf(*this).texture == nullptr || text == nullptr)
+    if (TextSourceOf(*this).texture == nullptr || text == nullptr)
         return;
     const auto s = static_cast<float>(Spread(*this));
     y -= static_cast<float>(m_ascenderOffset) * m_yScale;
@@ -196,7 +196,7 @@ void CFontGM::DrawTextColour(float x, float y, const uint32_t* text, uint32_t c1
 void CFontGM::DrawTextTransformed(float x, float y, const uint32_t* text, float xscale, float yscale, float angle,
                                   uint32_t colour, float alpha)
 {
-    const GlyphSource source = SourceOf(*this);
+    const GlyphSource source = TextSourceOf(*this);
     if (source.texture == nullptr || text == nullptr)
         return;
     const uint32_t* corners = Draw_CornerColours(colour, alpha);
@@ -204,7 +204,7 @@ void CFontGM::DrawTextTransformed(float x, float y, const uint32_t* text, float 
     const auto s = static_cast<float>(Spread(*this));
     const auto a = static_cast<float>(m_ascenderOffset);
     const bool rotated = std::fabs(angle) >= kUnrotatedLimit;
-    const Axes axes = AxesOf(angle * kDegreesToRadians);
+    const Axes axes = AxesOf(angle * kTextDegreesToRadians);
     float penX = x;
     float penY = y;
     if (rotated) {
@@ -257,10 +257,10 @@ void CFontGM::DrawTextTransformed(float x, float y, const uint32_t* text, float 
 void CFontGM::DrawTextTransformedColour(float x, float y, const uint32_t* text, float xscale, float yscale,
                                         float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha)
 {
-    if (SourceOf(*this).texture == nullptr || text == nullptr)
+    if (TextSourceOf(*this).texture == nullptr || text == nullptr)
         return;
     const auto s = static_cast<float>(Spread(*this));
-    const float radians = angle * kDegreesToRadians;
+    const float radians = angle * kTextDegreesToRadians;
     const Axes axes = AxesOf(radians);
     const auto a = static_cast<float>(m_ascenderOffset);
     float penX = x - a * yscale * axes.yx;

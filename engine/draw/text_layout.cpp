@@ -27,7 +27,7 @@ TextState g_text;
 bool IsBreak(uint32_t c) { return c == kCR || c == kLF; }
 
 // Decodes until the 0 byte; a sequence cut short by it ends the text.
-std::vector<uint32_t> DecodeUtf8(const char* text)
+std::vector<uint32_t> TextDecodeUtf8(const char* text)
 {
     std::vector<uint32_t> codePoints;
     const auto* p = reinterpret_cast<const uint8_t*>(text);
@@ -106,7 +106,7 @@ void Text_SplitLines(const char* text, int32_t limit, TextLineList* list)
     if (text == nullptr)
         return;
     list->Clear();
-    const std::vector<uint32_t> decoded = DecodeUtf8(text);
+    const std::vector<uint32_t> decoded = TextDecodeUtf8(text);
     const auto n = static_cast<int32_t>(decoded.size());
     if (list->SetCodePoints(decoded.data(), n) == nullptr)
         return;

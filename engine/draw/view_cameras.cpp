@@ -17,7 +17,7 @@
 namespace {
 
 constexpr float kCacheTolerance = 1e-05f;
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kViewDegreesToRadians = 0.017453292f;
 
 struct CachedCamera {
     std::unique_ptr<CViewCamera> camera;
@@ -57,7 +57,7 @@ void SetPerspective(float x, float y, float width, float height, float angle, CV
 {
     const float eye[3] = {x + width / 2.0f, y + height / 2.0f, -width};
     const float target[3] = {x + width / 2.0f, y + height / 2.0f, 0.0f};
-    const float radians = -angle * kDegreesToRadians;
+    const float radians = -angle * kViewDegreesToRadians;
     const float up[3] = {std::sin(radians), std::cos(radians), 0.0f};
     Matrix view;
     Matrix_BuildLookAt(&view, eye, target, up);
