@@ -148,11 +148,12 @@ void GC_Run(int32_t depth, bool forced)
     }
     GCGeneration& generation = g_GCGenerations[g_GC.depth];
     generation.scratchRoots.count = 0;
-    if (g_GC.roomCurrent) {
-        for (KZObjectBase* instance : s_auxiliary) {
-            if (instance != nullptr)
-                GCPtrList_Append(&generation.scratchRoots, instance);
-        }
+    // The auxiliary instances are roots for as long as they are set, with or
+    // without a current room: their owners hold them by pointer, so one freed
+    // while set would be used (and queued here) after it is gone.
+    for (KZObjectBase* instance : s_auxiliary) {
+        if (instance != nullptr)
+            GCPtrList_Append(&generation.scratchRoots, instance);
     }
     for (int32_t i = 0; i < generation.scratchRoots.count; ++i)
         GCMark_QueueRoot(generation.scratchRoots.items[i]);
