@@ -454,3 +454,23 @@ TEST_F(CollectorSingleThreaded, AForcedCollectionFinishesTheSweepInProgressFirst
 }
 
 }  // namespace
+
+// An auxiliary instance (the layer or camera scripts' self) stays alive for
+// as long as it is set, whether or not a room is current; cleared, it is
+// collected like any other object.
+TEST_F(CollectorSingleThreaded, AuxiliaryRootsLiveWhileSetWithOrWithoutARoom)
+{
+    for (const bool roomCurrent : {false, true}) {
+        SCOPED_TRACE(roomCurrent ? "room current" : "no room");
+        GC_SetRoomCurrent(roomCurrent);
+        KZObjectBase* self = NewStruct();
+        CWeakRef* watch = Watch(self);
+        GC_SetAuxiliaryInstance(GC_AUX_CAMERA_SCRIPTS, self);
+        GC_CollectAll();
+        EXPECT_FALSE(Freed(watch));
+        GC_SetAuxiliaryInstance(GC_AUX_CAMERA_SCRIPTS, nullptr);
+        GC_CollectAll();
+        EXPECT_TRUE(Freed(watch));
+    }
+    GC_SetRoomCurrent(false);
+}
