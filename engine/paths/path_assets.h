@@ -10,3 +10,7 @@
 int32_t Path_Count();
 // Whether index names a path.
 bool Path_IsValid(int32_t index);
+// The path's name, or "<undefined>" when the index names none.
+const char* Path_GetName(int32_t index);
+// The first filled slot with exactly this name, or -1.
+int32_t Path_FindByName(const char* name);

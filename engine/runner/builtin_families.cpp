@@ -1,5 +1,6 @@
 #include "engine/runner/builtin_families.h"
 
+#include "engine/assets/resource_family.h"
 #include "engine/buffers/buffer_builtins.h"
 #include "engine/corelib/math_family.h"
 #include "engine/corelib/misc_family.h"
@@ -41,7 +42,7 @@ struct BuiltinFamily {
 
 constexpr BuiltinFamily kBuiltinFamilies[] = {
     {"HighScore..", nullptr, HighScore_Load},  {"Game..", RegisterGameFamily},       {"Math..", Math_RegisterBuiltins},
-    {"Graphic..", Graphics_RegisterFunctions}, {"File..", File_RegisterFunctions},       {"Resource..", nullptr},
+    {"Graphic..", Graphics_RegisterFunctions}, {"File..", File_RegisterFunctions},       {"Resource..", Resource_RegisterBuiltins},
     {"Interaction..", Interaction_RegisterBuiltins}, {"3D..", GPUFunctions_Register}, {"Particle..", nullptr},
     {"Misc..", Misc_RegisterBuiltins}, {"Time..", TimeSource_RegisterBuiltins}, {"DS..", DataStructures_RegisterBuiltins},
     {"Sound..", nullptr},      {"Physics..", nullptr},    {"Gamepad..", nullptr},

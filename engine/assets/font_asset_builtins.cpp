@@ -1,0 +1,123 @@
+// The font asset built-ins of the resource family: adding a TrueType font,
+// the anti-alias switch for added fonts, deleting, the existence test, the
+// name and the typeface getters, and the cache size that nothing uses.
+#include "engine/assets/resource_family.h"
+#include "engine/draw/font.h"
+#include "engine/draw/font_table.h"
+#include "engine/runtime/builtin_variables_access.h"
+#include "engine/runtime/ref_types.h"
+#include "engine/runtime/rvalue.h"
+#include "engine/runtime/runtime_error.h"
+#include "engine/vm/builtin_args.h"
+
+namespace {
+
+using BuiltinAccess::SetReal;
+using BuiltinAccess::SetRef;
+using BuiltinAccess::SetString;
+
+// The font of argument n, range-checked against the table (an index outside
+// it is reported as an invalid reference); null when it names no font.
+CFontGM* CheckedFont(const RValue* args, int32_t n)
+{
+    return Font_Get(Arg_GetHandleIndex(args, n, kRefTypeFont, Font_Count(), nullptr, false, false));
+}
+
+// The index of argument n without the range check.
+int32_t FontIndex(const RValue* args, int32_t n) { return Arg_GetRefIndex(args, n, kRefTypeFont, false); }
+
+void F_FontAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* file = KZGS(args, 0);
+    const float size = KZGF(args, 1);
+    const bool bold = KZGB(args, 2);
+    const bool italic = KZGB(args, 3);
+    const int32_t first = KZGI32(args, 4);
+    const int32_t last = KZGI32(args, 5);
+    SetRef(result, kRefTypeFont, Font_AddFreeType(file, size, bold, italic, first, last));
+}
+
+void F_FontAddEnableAa(RValue*, CInstance*, CInstance*, int32_t, RValue* args) { Font_SetAddAntialias(KZGB(args, 0)); }
+
+void F_FontAddGetEnableAa(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, Font_GetAddAntialias() ? 1.0 : 0.0);
+}
+
+void F_FontDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, 0.0);
+    if (CheckedFont(args, 0) == nullptr) {
+        ReportRuntimeErrorText("Trying to delete non-existing font.");
+        return;
+    }
+    SetReal(result, Font_Delete(FontIndex(args, 0)) ? 1.0 : 0.0);
+}
+
+void F_FontExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Font_Exists(FontIndex(args, 0)) ? 1.0 : 0.0);
+}
+
+void F_FontGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetString(result, Font_GetName(FontIndex(args, 0)));
+}
+
+void F_FontGetFontname(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CFontGM* font = CheckedFont(args, 0);
+    SetString(result, font != nullptr ? font->m_name.c_str() : "");
+}
+
+void F_FontGetSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CFontGM* font = CheckedFont(args, 0);
+    SetReal(result, font != nullptr ? font->m_size : 0.0);
+}
+
+void F_FontGetBold(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CFontGM* font = CheckedFont(args, 0);
+    SetReal(result, font != nullptr && font->m_bold ? 1.0 : 0.0);
+}
+
+void F_FontGetItalic(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CFontGM* font = CheckedFont(args, 0);
+    SetReal(result, font != nullptr && font->m_italic ? 1.0 : 0.0);
+}
+
+void F_FontGetFirst(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CFontGM* font = CheckedFont(args, 0);
+    SetReal(result, font != nullptr ? static_cast<double>(font->m_first) : -1.0);
+}
+
+void F_FontGetLast(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CFontGM* font = CheckedFont(args, 0);
+    SetReal(result, font != nullptr ? static_cast<double>(font->m_last) : -1.0);
+}
+
+void F_FontSetCacheSize(RValue* result, CInstance*, CInstance*, int32_t, RValue*) { SetReal(result, 0.0); }
+
+constexpr BuiltinBinding kFontAssetBindings[] = {
+    {"font_set_cache_size", F_FontSetCacheSize},
+    {"font_add", F_FontAdd},
+    {"font_add_enable_aa", F_FontAddEnableAa},
+    {"font_add_get_enable_aa", F_FontAddGetEnableAa},
+    {"font_delete", F_FontDelete},
+    {"font_exists", F_FontExists},
+    {"font_get_name", F_FontGetName},
+    {"font_get_fontname", F_FontGetFontname},
+    {"font_get_size", F_FontGetSize},
+    {"font_get_bold", F_FontGetBold},
+    {"font_get_italic", F_FontGetItalic},
+    {"font_get_first", F_FontGetFirst},
+    {"font_get_last", F_FontGetLast},
+};
+
+} // namespace
+
+BuiltinBindings FontAssetBuiltins_Bindings() { return kFontAssetBindings; }
