@@ -2,6 +2,7 @@
 // ("-exit" names it): each boot sees the same built-in table, as many
 // entries as a first boot, and a built-in keeps its id. A table that kept
 // the previous boot's entries would grow by a full copy per relaunch.
+#include "engine/draw/font_table.h"
 #include "engine/runner/host.h"
 #include "engine/runtime/gc.h"
 #include "engine/vm/builtin_registry.h"
@@ -21,13 +22,16 @@ namespace {
 struct BootSeen {
     int32_t builtins;
     int32_t idOfFirst;  // the id of the table's first entry, found by its name
+    int32_t idOfAncestorTest;  // a resource family member's id
+    int32_t fonts;  // the font table's size
 };
 std::vector<BootSeen> g_Boots;
 
 void vsl_RoomCC_count(CInstance*, CInstance*)
 {
     const BuiltinFunction* first = BuiltinFunction_Get(0);
-    g_Boots.push_back({BuiltinFunction_GetCount(), first != nullptr ? BuiltinFunction_FindIndex(first->name) : -2});
+    g_Boots.push_back({BuiltinFunction_GetCount(), first != nullptr ? BuiltinFunction_FindIndex(first->name) : -2,
+                       BuiltinFunction_FindIndex("object_is_ancestor"), Font_Count()});
     // The relaunch is not headless (its command line names the game only):
     // it ends after its first frame.
     Game_End(0);
@@ -73,9 +77,12 @@ TEST(RelaunchBuiltins, EveryBootInOneProcessHasTheFirstBootsTable)
     EXPECT_EQ(RunKavoCompiled(folder, {"-headless", "-game", path}, &game), 0);
     ASSERT_EQ(g_Boots.size(), 3u) << "the room's creation code runs once per boot";
     EXPECT_GT(g_Boots[0].builtins, 0);
+    EXPECT_GE(g_Boots[0].idOfAncestorTest, 0);
     for (size_t boot = 1; boot < g_Boots.size(); ++boot) {
         EXPECT_EQ(g_Boots[boot].builtins, g_Boots[0].builtins) << "boot " << boot;
         EXPECT_EQ(g_Boots[boot].idOfFirst, 0) << "boot " << boot;
+        EXPECT_EQ(g_Boots[boot].idOfAncestorTest, g_Boots[0].idOfAncestorTest) << "boot " << boot;
+        EXPECT_EQ(g_Boots[boot].fonts, g_Boots[0].fonts) << "boot " << boot;
     }
     EXPECT_EQ(BuiltinFunction_GetCount(), 0) << "the shutdown frees the table";
     EXPECT_FALSE(BuiltinFunction_IsFilled());
