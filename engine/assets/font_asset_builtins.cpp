@@ -12,10 +12,6 @@
 
 namespace {
 
-using BuiltinAccess::SetReal;
-using BuiltinAccess::SetRef;
-using BuiltinAccess::SetString;
-
 // The font of argument n, range-checked against the table (an index outside
 // it is reported as an invalid reference); null when it names no font.
 CFontGM* CheckedFont(const RValue* args, int32_t n)
@@ -34,73 +30,73 @@ void F_FontAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     const bool italic = KZGB(args, 3);
     const int32_t first = KZGI32(args, 4);
     const int32_t last = KZGI32(args, 5);
-    SetRef(result, kRefTypeFont, Font_AddFreeType(file, size, bold, italic, first, last));
+    BuiltinAccess::SetRef(result, kRefTypeFont, Font_AddFreeType(file, size, bold, italic, first, last));
 }
 
 void F_FontAddEnableAa(RValue*, CInstance*, CInstance*, int32_t, RValue* args) { Font_SetAddAntialias(KZGB(args, 0)); }
 
 void F_FontAddGetEnableAa(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Font_GetAddAntialias() ? 1.0 : 0.0);
+    BuiltinAccess::SetReal(result, Font_GetAddAntialias() ? 1.0 : 0.0);
 }
 
 void F_FontDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, 0.0);
+    BuiltinAccess::SetReal(result, 0.0);
     if (CheckedFont(args, 0) == nullptr) {
         ReportRuntimeErrorText("Trying to delete non-existing font.");
         return;
     }
-    SetReal(result, Font_Delete(FontIndex(args, 0)) ? 1.0 : 0.0);
+    BuiltinAccess::SetReal(result, Font_Delete(FontIndex(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_FontExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Font_Exists(FontIndex(args, 0)) ? 1.0 : 0.0);
+    BuiltinAccess::SetReal(result, Font_Exists(FontIndex(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_FontGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetString(result, Font_GetName(FontIndex(args, 0)));
+    BuiltinAccess::SetString(result, Font_GetName(FontIndex(args, 0)));
 }
 
 void F_FontGetFontname(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CFontGM* font = CheckedFont(args, 0);
-    SetString(result, font != nullptr ? font->m_name.c_str() : "");
+    BuiltinAccess::SetString(result, font != nullptr ? font->m_name.c_str() : "");
 }
 
 void F_FontGetSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CFontGM* font = CheckedFont(args, 0);
-    SetReal(result, font != nullptr ? font->m_size : 0.0);
+    BuiltinAccess::SetReal(result, font != nullptr ? font->m_size : 0.0);
 }
 
 void F_FontGetBold(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CFontGM* font = CheckedFont(args, 0);
-    SetReal(result, font != nullptr && font->m_bold ? 1.0 : 0.0);
+    BuiltinAccess::SetReal(result, font != nullptr && font->m_bold ? 1.0 : 0.0);
 }
 
 void F_FontGetItalic(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CFontGM* font = CheckedFont(args, 0);
-    SetReal(result, font != nullptr && font->m_italic ? 1.0 : 0.0);
+    BuiltinAccess::SetReal(result, font != nullptr && font->m_italic ? 1.0 : 0.0);
 }
 
 void F_FontGetFirst(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CFontGM* font = CheckedFont(args, 0);
-    SetReal(result, font != nullptr ? static_cast<double>(font->m_first) : -1.0);
+    BuiltinAccess::SetReal(result, font != nullptr ? static_cast<double>(font->m_first) : -1.0);
 }
 
 void F_FontGetLast(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CFontGM* font = CheckedFont(args, 0);
-    SetReal(result, font != nullptr ? static_cast<double>(font->m_last) : -1.0);
+    BuiltinAccess::SetReal(result, font != nullptr ? static_cast<double>(font->m_last) : -1.0);
 }
 
-void F_FontSetCacheSize(RValue* result, CInstance*, CInstance*, int32_t, RValue*) { SetReal(result, 0.0); }
+void F_FontSetCacheSize(RValue* result, CInstance*, CInstance*, int32_t, RValue*) { BuiltinAccess::SetReal(result, 0.0); }
 
 constexpr BuiltinBinding kFontAssetBindings[] = {
     {"font_set_cache_size", F_FontSetCacheSize},

@@ -11,9 +11,6 @@
 
 namespace {
 
-using BuiltinAccess::SetReal;
-using BuiltinAccess::SetString;
-
 // The index of argument n without the range check.
 int32_t ObjectIndex(const RValue* args, int32_t n) { return Arg_GetRefIndex(args, n, kRefTypeObject, false); }
 
@@ -33,27 +30,27 @@ void F_ObjectExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 void F_ObjectGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const char* name = Object_GetName(ObjectIndex(args, 0));
-    SetString(result, name != nullptr ? name : "");
+    BuiltinAccess::SetString(result, name != nullptr ? name : "");
 }
 
 template <int32_t CObject::*Field>
 void F_ObjectGetIndexField(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CObject* object = CheckedObject(args, 0);
-    SetReal(result, object != nullptr ? object->*Field : -1);
+    BuiltinAccess::SetReal(result, object != nullptr ? object->*Field : -1);
 }
 
 template <uint32_t Flag>
 void F_ObjectGetFlag(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CObject* object = CheckedObject(args, 0);
-    SetReal(result, object != nullptr && (object->flags & Flag) != 0 ? 1.0 : 0.0);
+    BuiltinAccess::SetReal(result, object != nullptr && (object->flags & Flag) != 0 ? 1.0 : 0.0);
 }
 
 void F_ObjectGetPhysics(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CObject* object = CheckedObject(args, 0);
-    SetReal(result, object != nullptr && object->usesPhysics ? 1.0 : 0.0);
+    BuiltinAccess::SetReal(result, object != nullptr && object->usesPhysics ? 1.0 : 0.0);
 }
 
 void F_ObjectIsAncestor(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -61,7 +58,7 @@ void F_ObjectIsAncestor(RValue* result, CInstance*, CInstance*, int32_t, RValue*
     const CObject* object = CheckedObject(args, 0);
     const int32_t ancestor = ObjectIndex(args, 1);
     // The walk is bounded, so a parent cycle made at run time cannot hang it.
-    SetReal(result, object != nullptr && object->HasAncestor(ancestor) ? 1.0 : 0.0);
+    BuiltinAccess::SetReal(result, object != nullptr && object->HasAncestor(ancestor) ? 1.0 : 0.0);
 }
 
 template <int32_t CObject::*Field>
