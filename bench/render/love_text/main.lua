@@ -15,7 +15,12 @@ local frame, total = 0, 0
 function love.load()
     love.window.setMode(640, 480, {vsync = 0})
     canvas = love.graphics.newCanvas(640, 480)
-    font = love.graphics.newFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 21)
+    -- The font lies outside the game's folder, where love.filesystem cannot
+    -- reach: read it with Lua's io and hand LOVE the bytes.
+    local file = assert(io.open("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb"))
+    local bytes = file:read("*a")
+    file:close()
+    font = love.graphics.newFont(love.filesystem.newFileData(bytes, "DejaVuSans.ttf"), 21)
     love.graphics.setFont(font)
 end
 
