@@ -38,6 +38,7 @@
 #include "engine/runtime/gc_generations.h"
 #include "engine/runtime/gc_object_table.h"
 #include "engine/runtime/gc_owner.h"
+#include "engine/runtime/gc_state.h"
 #include "engine/runtime/gc_stats.h"
 #include "engine/runtime/global_object.h"
 #include "engine/runtime/memory_manager.h"
@@ -374,9 +375,9 @@ void EngineChurn(bool withFields, ChurnResult* r)
         r->compact.push_back(static_cast<double>(step.compactUs + step.promoteUs));
         if (trace)
             std::fprintf(stderr,
-                         "frame %.0f churn %.0f free %d depth %d state %d freed %d mark %lld sweep %lld promote %lld "
+                         "frame %.0f churn %.0f free %d depth %d state %d freed %d marked %d minwork %d mark %lld sweep %lld promote %lld "
                          "compact %lld live %d table %d remembered %d/%d/%d/%d\n",
-                         us, churnUs, freeAtStart, step.depth, GC_State(), step.freed,
+                         us, churnUs, freeAtStart, step.depth, GC_State(), step.freed, step.marked, g_GC.minWork,
                          static_cast<long long>(step.markUs), static_cast<long long>(step.sweepUs),
                          static_cast<long long>(step.promoteUs), static_cast<long long>(step.compactUs),
                          GC_LiveObjectCount(), g_GCObjectTable.capacity, g_GCGenerations[0].remembered.count,

@@ -172,13 +172,13 @@ void CBucketBase::NoteSegment(void* tail, int32_t count)
 
 bool CBucketBase::MakeChunk(size_t elementSize, size_t chunkBytes, bool general)
 {
-    // The chunk comes zero-filled from the heap path, which asks the C heap
-    // for cleared memory: memory fresh from the system is not cleared again.
-    // The elements are neither filled nor linked here; each gets its fresh
-    // bytes when it leaves the fresh range, and one asked zero-filled is
-    // already so.
+    // The chunk is taken as the heap gives it, not cleared: a cleared block
+    // that the C heap reuses would be filled once here and again as each
+    // element is first written. The elements are neither filled nor linked
+    // here; each gets its bytes (zeros or the fresh fill) when it leaves the
+    // fresh range.
     const size_t blockBytes = kChunkHeaderBytes + chunkBytes + elementSize;
-    void* chunk = Mem_Alloc(blockBytes, __FILE__, __LINE__, true);
+    void* chunk = Mem_Alloc(blockBytes, __FILE__, __LINE__, false);
     if (chunk == nullptr)
         return false;
     CBucketBase* owner = general ? this : nullptr;
@@ -226,12 +226,10 @@ void* CBucketBase::PopElementOf(size_t elementSize, size_t chunkBytes, bool gene
         ++m_usedCount;
     }
     ASAN_UNPOISON_MEMORY_REGION(element, elementSize);
-    if (!fresh) {
-        if (zeroFill)
-            std::memset(element, 0, elementSize);
-    } else if (!zeroFill) {
+    if (zeroFill)
+        std::memset(element, 0, elementSize);
+    else if (fresh)
         Bucket_FillFresh(element, elementSize, freshLow);
-    }
     return element;
 }
 

@@ -8,10 +8,10 @@
 // chunks.
 // The elements of the newest chunk that were never handed out form the fresh
 // range below the free list: they are counted as free but not linked. Chunks
-// are made zero-filled (the C heap does not clear memory fresh from the
-// system again), and an element gets its fresh fill (0x78) only when it
-// leaves the range without being asked zero-filled, so a new chunk costs no
-// pass over its memory. Fresh elements are never written until handed out.
+// are taken from the heap uncleared; an element gets its bytes when it
+// leaves the range (zeros when asked zero-filled, else the fresh fill 0x78),
+// so a new chunk costs no pass over its memory. Fresh elements are never
+// written until handed out.
 // Invariant: used count + free count = elements in all chunks. The pool's own
 // free count is its linked elements plus its fresh range; elements it lent to
 // the threads' caches (memory_manager.cpp) are in its own used count, and

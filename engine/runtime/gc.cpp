@@ -169,6 +169,7 @@ void GC_Run(int32_t depth, bool forced)
     const bool marked = GCMark_Run(forced, g_GC.minWork, deadline);
     int64_t now = Timing_GetMicroseconds();
     times.markUs += now - start;
+    times.marked += GCMark_LastProcessed();
     if (!marked) {
         generation.traversalTime += now - start;
         return;

@@ -30,9 +30,27 @@ MarkEntry* s_work = nullptr;
 int32_t s_workCapacity = 0;
 int32_t s_workCount = 0;
 int32_t s_workPosition = 0;
+int32_t s_lastProcessed = 0;
 
 uint32_t* s_bitmap = nullptr;
 int32_t s_bitmapWords = 0;
+
+// The member map being scanned a slice at a time: its next entry, and the
+// work list's count when its last slice began. Entries past that count (the
+// slice's members and what they queue) are marked, newest first, before the
+// next slice is scanned, so that a map's members are marked as it is
+// scanned instead of all being queued behind the rest of the list.
+int32_t s_partNext = 0;
+int32_t s_partTail = 0;
+// Live entries a slice of a large map scans before the loop looks at its
+// work count and the clock again.
+constexpr int32_t kPartSliceEntries = 256;
+// Members of a large map read per entry of work. Reading one costs about as
+// much as marking an entry, but counting them one for one would stretch a
+// collection whose roots are large maps of older objects (read only to be
+// passed over) across several times as many steps, while the young garbage
+// made meanwhile waits for the next collection.
+constexpr int32_t kMembersPerWork = 4;
 
 GCReferenceVisitor s_walkVisit = nullptr;
 void* s_walkContext = nullptr;
@@ -149,7 +167,68 @@ void DrainDelayLines()
         QueueNow(object, false);
 }
 
+// Scans up to kPartSliceEntries live entries of the part-scanned map;
+// answers how many it read.
+int32_t ScanPartMap()
+{
+    const SlotHashMap* map = g_GCPartMap;
+    const SlotHashEntry* entries = map->entries;
+    const int32_t capacity = map->capacity;
+    int32_t scanned = 0;
+    int32_t i = s_partNext;
+    for (; i < capacity && scanned < kPartSliceEntries; ++i) {
+        if (entries[i].hash != 0) {
+            RValue_QueueMark(entries[i].value);
+            ++scanned;
+        }
+    }
+    s_partNext = i;
+    if (i >= capacity)
+        g_GCPartMap = nullptr;
+    return scanned;
+}
+
+// Marks one entry (its forced flag lifts the generation filter).
+inline void MarkEntryNow(MarkEntry entry)
+{
+    KZObjectBase* object = EntryObject(entry);
+    g_GC.forcedEntry = (entry & kMarkEntryForced) != 0;
+    s_delaying = true;
+    object->Mark(s_bitmap, s_bitmapWords * 32);
+    s_delaying = false;
+    DrainDelayLines();
+    g_GC.forcedEntry = false;
+    object->m_flags &= ~kObjectFlagQueued;
+}
+
 }  // namespace
+
+const SlotHashMap* g_GCPartMap = nullptr;
+
+bool GCMark_DeferMembers(const SlotHashMap* map)
+{
+    if (!s_delaying || s_walkVisit != nullptr || map->capacity <= kGCLargeMapCapacity || g_GCPartMap != nullptr)
+        return false;
+    g_GCPartMap = map;
+    s_partNext = 0;
+    return true;
+}
+
+void GCMark_FinishPartMap()
+{
+    const SlotHashMap* map = g_GCPartMap;
+    g_GCPartMap = nullptr;
+    if (map == nullptr)
+        return;
+    for (int32_t i = s_partNext; i < map->capacity; ++i) {
+        if (map->entries[i].hash != 0)
+            RValue_QueueMark(map->entries[i].value);
+    }
+}
+
+void GCMark_DropPartMap() { g_GCPartMap = nullptr; }
+
+int32_t GCMark_PartMapNext() { return s_partNext; }
 
 void KZObjectBase::QueueMark(bool forced)
 {
@@ -227,6 +306,8 @@ void GCMark_ResetWorkList()
         EntryObject(s_work[i])->m_flags &= ~kObjectFlagQueued;
     s_workCount = 0;
     s_workPosition = 0;
+    g_GCPartMap = nullptr;
+    s_partTail = 0;
 }
 
 void GCMark_QueueRoot(KZObjectBase* object)
@@ -239,31 +320,54 @@ void GCMark_QueueRoot(KZObjectBase* object)
 
 bool GCMark_Run(bool forced, int32_t minimumWork, int64_t deadlineUs)
 {
+    // Work done in this step: one per entry marked and one per
+    // kMembersPerWork members of a large map read, whether or not they queue
+    // anything. The clock is read each time the work passes a
+    // multiple of kClockCheckInterval once the minimum work is done.
     int32_t processed = 0;
-    while (s_workPosition < s_workCount) {
-        if (s_workPosition + kMarkPrefetchDistance < s_workCount) {
-            const char* ahead = reinterpret_cast<const char*>(EntryObject(s_work[s_workPosition + kMarkPrefetchDistance]));
-            __builtin_prefetch(ahead, 1);
-            __builtin_prefetch(ahead + 64, 1);
+    int32_t nextCheck = kClockCheckInterval;
+    for (;;) {
+        if (g_GCPartMap != nullptr && s_workCount > s_partTail) {
+            MarkEntryNow(s_work[--s_workCount]);
+            ++processed;
+        } else if (g_GCPartMap != nullptr) {
+            s_partTail = s_workCount;
+            s_delaying = true;
+            processed += (ScanPartMap() + kMembersPerWork - 1) / kMembersPerWork;
+            s_delaying = false;
+            DrainDelayLines();
+        } else if (s_workPosition < s_workCount) {
+            if (s_workPosition + kMarkPrefetchDistance < s_workCount) {
+                const char* ahead =
+                    reinterpret_cast<const char*>(EntryObject(s_work[s_workPosition + kMarkPrefetchDistance]));
+                __builtin_prefetch(ahead, 1);
+                __builtin_prefetch(ahead + 64, 1);
+            }
+            const int32_t countBefore = s_workCount;
+            MarkEntryNow(s_work[s_workPosition++]);
+            // A large map taken for slicing starts with what this entry
+            // queued besides its members.
+            if (g_GCPartMap != nullptr)
+                s_partTail = countBefore;
+            ++processed;
+        } else {
+            break;
         }
-        const MarkEntry entry = s_work[s_workPosition++];
-        KZObjectBase* object = EntryObject(entry);
-        g_GC.forcedEntry = (entry & kMarkEntryForced) != 0;
-        s_delaying = true;
-        object->Mark(s_bitmap, s_bitmapWords * 32);
-        s_delaying = false;
-        DrainDelayLines();
-        g_GC.forcedEntry = false;
-        object->m_flags &= ~kObjectFlagQueued;
-        ++processed;
-        if (!forced && processed >= minimumWork && (processed & (kClockCheckInterval - 1)) == 0 &&
-            Timing_GetMicroseconds() >= deadlineUs)
-            return s_workPosition >= s_workCount;
+        if (!forced && processed >= minimumWork && processed >= nextCheck) {
+            nextCheck = (processed / kClockCheckInterval + 1) * kClockCheckInterval;
+            if (Timing_GetMicroseconds() >= deadlineUs) {
+                s_lastProcessed = processed;
+                return s_workPosition >= s_workCount && g_GCPartMap == nullptr;
+            }
+        }
     }
+    s_lastProcessed = processed;
     return true;
 }
 
-int32_t GCMark_PendingCount() { return s_workCount - s_workPosition; }
+int32_t GCMark_LastProcessed() { return s_lastProcessed; }
+
+int32_t GCMark_PendingCount() { return s_workCount - s_workPosition + (g_GCPartMap != nullptr ? 1 : 0); }
 
 void GCMark_Release()
 {

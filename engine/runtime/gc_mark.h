@@ -14,6 +14,7 @@
 
 class KZObjectBase;
 struct RValue;
+struct SlotHashMap;
 
 // Queues the object a value refers to (array holder, object, accessor).
 void RValue_QueueMark(const RValue* value);
@@ -41,8 +42,30 @@ void GCMark_QueueRoot(KZObjectBase* object);
 // is exhausted.
 bool GCMark_Run(bool forced, int32_t minimumWork, int64_t deadlineUs);
 int32_t GCMark_PendingCount();
+// The work (entries, member slices) the last GCMark_Run did.
+int32_t GCMark_LastProcessed();
 // Frees the list and bitmap (process end and tests).
 void GCMark_Release();
+
+// Member maps of more than kGCLargeMapCapacity entries are scanned a slice
+// at a time by the mark loop (a few members read counting as one entry of
+// work), and each slice's members are marked before the next slice is read,
+// so that an object with a million members does not make one step read them
+// all. While one is part-scanned, a change to it first scans what is left at
+// once (Robin Hood moves would otherwise carry unscanned members behind the
+// position), and destroying it drops the scan (whatever it held that is
+// stored again goes through the barrier, its owner being marked).
+constexpr int32_t kGCLargeMapCapacity = 512;
+extern const SlotHashMap* g_GCPartMap;
+// From the mark loop's Mark calls: true when the map was taken for a sliced
+// scan (the caller then skips its members).
+bool GCMark_DeferMembers(const SlotHashMap* map);
+// Before a change to g_GCPartMap: its members not scanned yet are queued now.
+void GCMark_FinishPartMap();
+// Before g_GCPartMap is destroyed.
+void GCMark_DropPartMap();
+// The first entry of g_GCPartMap not read yet.
+int32_t GCMark_PartMapNext();
 
 // Reference walks outside marking (the validator, gc_validate.h): while one
 // runs, an object's Mark reports each reference it would queue and marks,

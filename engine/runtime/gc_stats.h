@@ -15,6 +15,7 @@ struct GCPhaseTimes {
     int64_t compactUs = 0;
     int64_t totalUs = 0;  // the whole GC_Collect call
     int32_t freed = 0;
+    int32_t marked = 0;  // work-list entries processed
     int32_t depth = -1;
 };
 

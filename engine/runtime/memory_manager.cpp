@@ -373,8 +373,10 @@ void* ThreadCache_TakeFresh(MemThreadBin& bin, int index, bool zeroFill)
     bin.fresh.store(fresh, std::memory_order_relaxed);
     auto* element = reinterpret_cast<void*>(bin.freshHigh);
     ASAN_UNPOISON_MEMORY_REGION(element, elementBytes);
-    // Chunks are made zero-filled, so a fresh element asked zero-filled is so.
-    if (!zeroFill)
+    // Chunks are not cleared when made: a fresh element gets its bytes here.
+    if (zeroFill)
+        std::memset(element, 0, elementBytes);
+    else
         Bucket_FillFresh(element, elementBytes, bin.freshHigh - static_cast<uintptr_t>(fresh) * elementBytes);
     return element;
 }

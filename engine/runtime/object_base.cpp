@@ -79,12 +79,16 @@ void SlotHashMap_Destroy(SlotHashMap* map)
 {
     if (map == nullptr)
         return;
+    if (map == g_GCPartMap) [[unlikely]]
+        GCMark_DropPartMap();
     Mem_Free(map->entries);
     Mem_Free(map);
 }
 
 void SlotHashMap_Insert(SlotHashMap* map, int32_t id, RValue* value)
 {
+    if (map == g_GCPartMap) [[unlikely]]
+        GCMark_FinishPartMap();
     if (map->used > map->threshold) {
         SlotHashEntry* old = map->entries;
         const int32_t oldCapacity = map->capacity;
@@ -106,6 +110,8 @@ RValue* SlotHashMap_Remove(SlotHashMap* map, int32_t id)
 {
     if (map == nullptr)
         return nullptr;
+    if (map == g_GCPartMap) [[unlikely]]
+        GCMark_FinishPartMap();
     const int32_t hash = SlotHash(id);
     int32_t slot = hash & map->mask;
     for (int32_t distance = 0;; ++distance) {
@@ -367,7 +373,7 @@ void KZObjectBase::QueueChildren()
 {
     if (m_prototype != nullptr)
         m_prototype->QueueMark(false);
-    if (varMap != nullptr) {
+    if (varMap != nullptr && !GCMark_DeferMembers(varMap)) {
         const SlotHashEntry* entries = varMap->entries;
         for (int32_t i = 0, n = varMap->capacity; i < n; ++i) {
             if (entries[i].hash != 0)
