@@ -4,6 +4,8 @@
 // result, what was printed and the runtime error.
 #pragma once
 
+#include "engine/draw/font_sdf.h"
+#include "engine/render/shader_state.h"
 #include "engine/runner/builtin_variable_order.h"
 #include "engine/runtime/builtin_variables.h"
 #include "engine/runtime/gc_owner.h"
@@ -23,6 +25,7 @@ protected:
     {
         FontTest::SetUp();
         BuiltinVariable_Init();
+        FontEffectFunctions_Register();
     }
     void TearDown() override
     {
@@ -30,6 +33,9 @@ protected:
         TexturePageEntries_Reset();
         TexturePages_Reset();
         g_GameHeader.version = 0;
+        Shader_Reset();
+        Shader_ResetTable();
+        Font_InitSDFShaders();
         BuiltinVariable_Reset();
         FontTest::TearDown();
     }
