@@ -49,6 +49,9 @@ struct SdfState {
     int32_t shaders[3] = {-1, -1, -1};
     int32_t effectUniforms[kEffectUniformCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int32_t blurUniforms[kBlurUniformCount] = {-1, -1};
+    // The program each kind's handles were looked up in (-1: not yet): a
+    // shader read before the device existed compiles later.
+    int32_t resolvedProgram[3] = {-1, -1, -1};
     int32_t activeKind = -1;
     uint32_t savedMagFilter = 0;
     uint32_t savedMinFilter = 0;
@@ -110,19 +113,34 @@ void ApplyFontSpread(const CFontGM* font)
 
 } // namespace
 
+namespace {
+
+// The effect or blur shader's uniform handles, looked up again when its
+// program is not the one they were found in.
+void ResolveUniforms(int32_t kind)
+{
+    const ShaderRecord* shader = SdfShader(kind);
+    if (shader == nullptr || kind == kPassPlain || g_sdf.resolvedProgram[kind] == shader->program)
+        return;
+    g_sdf.resolvedProgram[kind] = shader->program;
+    if (kind == kPassEffect) {
+        for (int32_t i = 0; i < kEffectUniformCount; ++i)
+            g_sdf.effectUniforms[i] = Shader_FindUniform(shader, kEffectUniformNames[i]);
+    } else {
+        for (int32_t i = 0; i < kBlurUniformCount; ++i)
+            g_sdf.blurUniforms[i] = Shader_FindUniform(shader, kBlurUniformNames[i]);
+    }
+}
+
+} // namespace
+
 void Font_InitSDFShaders()
 {
     g_sdf = SdfState{};
     for (int32_t kind = 0; kind < 3; ++kind)
         g_sdf.shaders[kind] = Shader_FindByName(kSdfShaderNames[kind]);
-    if (const ShaderRecord* effect = SdfShader(kPassEffect)) {
-        for (int32_t i = 0; i < kEffectUniformCount; ++i)
-            g_sdf.effectUniforms[i] = Shader_FindUniform(effect, kEffectUniformNames[i]);
-    }
-    if (const ShaderRecord* blur = SdfShader(kPassShadow)) {
-        for (int32_t i = 0; i < kBlurUniformCount; ++i)
-            g_sdf.blurUniforms[i] = Shader_FindUniform(blur, kBlurUniformNames[i]);
-    }
+    ResolveUniforms(kPassEffect);
+    ResolveUniforms(kPassShadow);
 }
 
 float Font_SDFThreshold(float distance, int32_t spread)
@@ -160,6 +178,7 @@ void Font_BeginSDFPass(CFontGM* font, bool shadowPass, const FontEffectParams* p
         return;
     Shader_SetPending(shader);
     Shader_ApplyPending();
+    ResolveUniforms(kind);
     if (kind == kPassEffect)
         SetEffectUniforms(p, font->m_sdfSpread);
     else if (kind == kPassShadow)
@@ -371,6 +390,11 @@ void F_FontGetSdfSpread(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 
 void F_FontEnableEffects(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    // Registered for any number of arguments (the settings are optional).
+    if (argc < 2) {
+        ReportRuntimeErrorText("font_enable_effects() - takes a font, a flag and an optional settings struct");
+        return;
+    }
     CFontGM* font = SdfFontArgument(args, "font_enable_effects", true);
     if (font == nullptr)
         return;

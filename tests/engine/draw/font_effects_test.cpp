@@ -138,6 +138,8 @@ TEST_F(FontEffects, SdfBuiltinsCheckTheFontKindAndTheSpreadRange)
         {"font_get_sdf_spread", -1, "font_get_sdf_spread() - font not found"},
         {"font_enable_effects", 9, "font_enable_effects() - font not found"},
     };
+    Outcome tooFew = Invoke("font_enable_effects", {Real(1)});
+    EXPECT_NE(tooFew.error.find("font_enable_effects() - takes a font"), std::string::npos) << tooFew.error;
     for (const ErrorCase& c : errors) {
         Outcome outcome = Invoke(c.builtin, {Real(c.font), Real(1)});
         EXPECT_NE(outcome.error.find(c.error), std::string::npos) << c.builtin << ": " << outcome.error;
