@@ -124,6 +124,8 @@ TEST_F(SpriteFont, TextDrawsEachLetterAsItsFrameWithTheOriginAtThePen)
     Sprite_Delete(m_index);
     Text_Draw(10, 10, "AB", -1, -1);
     EXPECT_TRUE(Batches().empty());
+    m_index = Sprite_NewEmpty();  // the fixture's tear-down wants a sprite
+    m_sprite = Sprite_Get(m_index);
 }
 
 TEST_F(SpriteFont, EveryTextFormGolden)
