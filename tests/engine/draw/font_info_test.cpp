@@ -84,8 +84,9 @@ TEST_F(FontInfo, DescribesDataFileAndAddedFontsAndEveryGlyph)
             EXPECT_EQ(KZObjectBase_HasMember(g, "kerning"), glyph->kerningCount > 0) << key;
             kerned += glyph->kerningCount > 0 ? 1 : 0;
         }
-        if (!c.freetype)
+        if (!c.freetype) {
             EXPECT_GT(kerned, 0);  // DejaVu Sans kerns, e.g. "AV"
+        }
         RValue_Release(&info.result);
     }
 }
