@@ -125,12 +125,12 @@ TEST_F(FontEffects, SdfBuiltinsCheckTheFontKindAndTheSpreadRange)
         EXPECT_EQ(outcome.error, "");
     }
 
-    struct ErrorCase {
+    struct SdfErrorCase {
         const char* builtin;
         int32_t font;
         const char* error;  // contained in the runtime error
     };
-    const ErrorCase errors[] = {
+    const SdfErrorCase errors[] = {
         {"font_enable_sdf", 1, "SDF rendering mode can only be dynamically enabled\\disabled for freetype fonts"},
         {"font_sdf_spread", 1, "SDF spread value can only be changed for freetype fonts added using font_add()"},
         {"font_enable_sdf", 7, "font_enable_sdf() - font not found"},
@@ -140,7 +140,7 @@ TEST_F(FontEffects, SdfBuiltinsCheckTheFontKindAndTheSpreadRange)
     };
     Outcome tooFew = Invoke("font_enable_effects", {Real(1)});
     EXPECT_NE(tooFew.error.find("font_enable_effects() - takes a font"), std::string::npos) << tooFew.error;
-    for (const ErrorCase& c : errors) {
+    for (const SdfErrorCase& c : errors) {
         Outcome outcome = Invoke(c.builtin, {Real(c.font), Real(1)});
         EXPECT_NE(outcome.error.find(c.error), std::string::npos) << c.builtin << ": " << outcome.error;
         RValue_Release(&outcome.result);
