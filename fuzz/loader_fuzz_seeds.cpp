@@ -295,7 +295,8 @@ void AddShaders(GameDescription& game)
     game.shaders = {pair, std::nullopt, message};
 }
 
-// A small font baked from DejaVu Sans (when the system has it) and an empty slot.
+// A small font baked from DejaVu Sans (when the system has it), an empty
+// slot, and a distance-field font (which brings the SDF shaders).
 void AddFonts(GameDescription& game)
 {
     FontBakeOptions options;
@@ -306,10 +307,14 @@ void AddFonts(GameDescription& game)
     options.last = 90;
     try {
         game.fonts.push_back(Font_Bake(game, options));
+        game.fonts.push_back(std::nullopt);
+        options.name = "fnt_seed_sdf";
+        options.last = 64;
+        options.sdfSpread = 3;
+        game.fonts.push_back(Font_Bake(game, options));
     } catch (const DataFileError&) {
         return;
     }
-    game.fonts.push_back(std::nullopt);
 }
 
 GameDescription Describe(int version)

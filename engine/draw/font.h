@@ -45,8 +45,10 @@ static_assert(sizeof(FontGlyph) == 16, "a glyph record is 16 bytes before its ke
 // The glyph substituted for a character a font lacks (U+25AF).
 constexpr uint32_t kMissingGlyphCode = 9647;
 
-// Effect settings of SDF fonts, kept so font_get_info can report them.
+// Effect settings of SDF fonts (font_enable_effects, text tracks); the
+// colours are script colours (0x00BBGGRR, the top byte unused).
 struct FontEffectParams {
+    bool effectsEnabled = false;
     float thickness = 0.0f;
     uint32_t coreColour = 0xFFFFFFFFu;
     float coreAlpha = 1.0f;
@@ -132,6 +134,15 @@ public:
                              uint32_t colour, float alpha);
     void DrawTextTransformedColour(float x, float y, const uint32_t* text, float xscale, float yscale, float angle,
                                    uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
+    // A laid-out line: spacing after every character, extra after each space.
+    void DrawTextSpaced(float x, float y, const uint32_t* text, uint32_t colour, float alpha, float spacing,
+                        float extraPerSpace);
+
+    // FreeType fonts only (others are left as they are): distance-field
+    // rasterising on or off, and its spread; either lays the glyph cache
+    // out again when the cache's mode or spread changes.
+    void SetSDF(bool on);
+    void SetSDFSpread(int32_t spread);
 
     bool IsFreeType() const { return m_isFreeType; }
     bool IsSprite() const { return m_spriteIndex >= 0; }
@@ -151,7 +162,6 @@ public:
     int32_t m_ascender = 0;
     int32_t m_sdfSpread = 8;
     FontEffectParams m_effects;
-    bool m_effectsEnabled = false;
     int32_t m_charset = 0;
     int32_t m_antialias = 0;
     uint32_t m_first = 32;

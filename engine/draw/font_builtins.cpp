@@ -2,6 +2,7 @@
 // font_get_info, font_get_texture and font_get_uvs.
 #include "engine/draw/array_from_reals.h"
 #include "engine/draw/font.h"
+#include "engine/draw/font_sdf.h"
 #include "engine/draw/font_table.h"
 #include "engine/draw/graphics_family.h"
 #include "engine/render/texture_table.h"
@@ -48,29 +49,7 @@ void AddStruct(KZObjectBase* parent, const char* name, RValue* child)
 void AddEffectParams(KZObjectBase* info, const FontEffectParams& p)
 {
     RValue params;
-    JS_NewObject(&params);
-    {
-        GCOwnerScope owner(params.obj);
-        KZObjectBase* o = params.obj;
-        KZObjectBase_AddReal(o, "thickness", p.thickness, 0);
-        KZObjectBase_AddReal(o, "coreColour", p.coreColour, 0);
-        KZObjectBase_AddReal(o, "coreAlpha", p.coreAlpha, 0);
-        KZObjectBase_AddBool(o, "glowEnable", p.glowEnable, 0);
-        KZObjectBase_AddReal(o, "glowStart", p.glowStart, 0);
-        KZObjectBase_AddReal(o, "glowEnd", p.glowEnd, 0);
-        KZObjectBase_AddReal(o, "glowColour", p.glowColour, 0);
-        KZObjectBase_AddReal(o, "glowAlpha", p.glowAlpha, 0);
-        KZObjectBase_AddBool(o, "outlineEnable", p.outlineEnable, 0);
-        KZObjectBase_AddReal(o, "outlineDistance", p.outlineDistance, 0);
-        KZObjectBase_AddReal(o, "outlineColour", p.outlineColour, 0);
-        KZObjectBase_AddReal(o, "outlineAlpha", p.outlineAlpha, 0);
-        KZObjectBase_AddBool(o, "dropShadowEnable", p.dropShadowEnable, 0);
-        KZObjectBase_AddReal(o, "dropShadowSoftness", p.dropShadowSoftness, 0);
-        KZObjectBase_AddReal(o, "dropShadowOffsetX", p.dropShadowOffsetX, 0);
-        KZObjectBase_AddReal(o, "dropShadowOffsetY", p.dropShadowOffsetY, 0);
-        KZObjectBase_AddReal(o, "dropShadowColour", p.dropShadowColour, 0);
-        KZObjectBase_AddReal(o, "dropShadowAlpha", p.dropShadowAlpha, 0);
-    }
+    Font_GetEffectParams(p, &params);
     AddStruct(info, "effectParams", &params);
 }
 
@@ -138,7 +117,7 @@ void F_FontGetInfo(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
     KZObjectBase_AddBool(info, "freetype", font->IsFreeType(), 0);
     KZObjectBase_AddReal(info, "sdfSpread", font->m_sdfSpread, 0);
     KZObjectBase_AddBool(info, "sdfEnabled", font->m_sdfEnabled, 0);
-    KZObjectBase_AddBool(info, "effectsEnabled", font->m_effectsEnabled, 0);
+    KZObjectBase_AddBool(info, "effectsEnabled", font->m_effects.effectsEnabled, 0);
     AddEffectParams(info, font->m_effects);
     AddGlyphs(info, *font);
 }

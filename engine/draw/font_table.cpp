@@ -4,6 +4,8 @@
 #include "engine/draw/font_loaders.h"
 #include "engine/platform/console.h"
 #include "engine/runtime/builtin_variables.h"
+#include "engine/sprites/sprite.h"
+#include "engine/sprites/sprite_table.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -137,6 +139,72 @@ int32_t Font_AddFreeType(const char* fileName, float size, bool bold, bool itali
     return AppendFont(std::move(font));
 }
 
+namespace {
+
+// The characters first, first + 1, ... one per frame of the sprite, as UTF-8.
+std::string LettersFrom(int32_t spriteIndex, int32_t first)
+{
+    const CSprite* sprite = Sprite_IsValid(spriteIndex) ? Sprite_Get(spriteIndex) : nullptr;
+    std::string letters;
+    if (sprite == nullptr)
+        return letters;
+    for (int32_t i = 0; i < sprite->frameCount; ++i) {
+        const int64_t code = int64_t{first} + i;
+        if (code <= 0 || code > 0xFFFF)
+            break;  // a glyph's code is 16 bits; 0 would end the letters
+        const auto c = static_cast<uint32_t>(code);
+        if (c < 0x80) {
+            letters += static_cast<char>(c);
+        } else if (c < 0x800) {
+            letters += static_cast<char>(0xC0 | (c >> 6));
+            letters += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            letters += static_cast<char>(0xE0 | (c >> 12));
+            letters += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            letters += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return letters;
+}
+
+bool ReplaceFont(int32_t id, std::unique_ptr<CFontGM> font)
+{
+    if (id < 0 || id >= Font_Count() || !font->m_valid)
+        return false;
+    if (CFontGM* old = Font_Get(id))
+        old->FreeTexture();
+    g_fonts.fonts[static_cast<size_t>(id)] = std::move(font);
+    return true;
+}
+
+} // namespace
+
+int32_t Font_AddSprite(int32_t spriteIndex, int32_t first, int32_t proportional, int32_t separation)
+{
+    return Font_AddSpriteExt(spriteIndex, LettersFrom(spriteIndex, first).c_str(), proportional, separation);
+}
+
+int32_t Font_AddSpriteExt(int32_t spriteIndex, const char* letters, int32_t proportional, int32_t separation)
+{
+    auto font = std::make_unique<CFontGM>();
+    FontLoad_Sprite(font.get(), spriteIndex, letters, proportional, separation);
+    return AppendFont(std::move(font));
+}
+
+bool Font_ReplaceSprite(int32_t id, int32_t spriteIndex, int32_t first, int32_t proportional, int32_t separation)
+{
+    return Font_ReplaceSpriteExt(id, spriteIndex, LettersFrom(spriteIndex, first).c_str(), proportional,
+                                 separation);
+}
+
+bool Font_ReplaceSpriteExt(int32_t id, int32_t spriteIndex, const char* letters, int32_t proportional,
+                           int32_t separation)
+{
+    auto font = std::make_unique<CFontGM>();
+    FontLoad_Sprite(font.get(), spriteIndex, letters, proportional, separation);
+    return ReplaceFont(id, std::move(font));
+}
+
 bool Font_Delete(int32_t id)
 {
     CFontGM* font = Font_Get(id);
@@ -192,3 +260,4 @@ FT_LibraryRec_* Font_FreeTypeLibrary()
 }
 
 int32_t Font_LibrarySpread() { return g_fonts.spread; }
+void Font_SetLibrarySpread(int32_t spread) { g_fonts.spread = spread; }

@@ -37,6 +37,18 @@ void Font_CollectIds(std::vector<int32_t>* ids);
 // A TrueType/OpenType font by file name (save area, game folder, the
 // system's font folders); the new id or -1.
 int32_t Font_AddFreeType(const char* fileName, float size, bool bold, bool italic, int32_t first, int32_t last);
+// Sprite fonts: the letters are first, first + 1, ... one per sprite frame,
+// or the UTF-8 letters given; proportional 1 measures each frame's visible
+// part, separation is added to every advance. The new id or -1 (a missing
+// sprite or one without frame page entries).
+int32_t Font_AddSprite(int32_t spriteIndex, int32_t first, int32_t proportional, int32_t separation);
+int32_t Font_AddSpriteExt(int32_t spriteIndex, const char* letters, int32_t proportional, int32_t separation);
+// The font in slot id (0 .. count - 1, empty or not) made anew from a
+// sprite; its asset name stays. False when id is out of range or the new
+// font is not valid (the old one then stays).
+bool Font_ReplaceSprite(int32_t id, int32_t spriteIndex, int32_t first, int32_t proportional, int32_t separation);
+bool Font_ReplaceSpriteExt(int32_t id, int32_t spriteIndex, const char* letters, int32_t proportional,
+                           int32_t separation);
 bool Font_Delete(int32_t id);
 
 void Font_SetCurrent(int32_t id);
@@ -54,6 +66,8 @@ bool Font_GetAddAntialias();
 FT_LibraryRec_* Font_FreeTypeLibrary();
 // The library's current SDF spread (8 until FreeType reports its own).
 int32_t Font_LibrarySpread();
+// After FreeType's "bsdf" spread was changed to spread.
+void Font_SetLibrarySpread(int32_t spread);
 // The folders searched for a font file that is neither in the save area nor
 // in the game's folder: the XDG data folders' "fonts", ~/.fonts and
 // /usr/share/fonts, each with its subfolders.

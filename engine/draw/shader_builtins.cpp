@@ -1,5 +1,6 @@
 // The shader built-ins: selection, uniform and sampler lookups, uniform
 // writes, and the texture stage and texel-size built-ins.
+#include "engine/draw/font_sdf.h"
 #include "engine/draw/shader_family.h"
 
 #include "engine/buffers/buffer_table.h"
@@ -332,6 +333,7 @@ void ShaderFamily_Register()
 {
     ShaderFunctions_Register();
     VertexFormatFunctions_Register();
+    FontEffectFunctions_Register();
 }
 
 void ShaderBuiltins_InstallHooks() { Shader_SetErrorHook(ReportShaderError); }

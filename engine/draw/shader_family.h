@@ -13,7 +13,7 @@
 void ShaderFunctions_Register();
 void VertexFormatFunctions_Register();
 void VertexBufferFunctions_Register();
-// "Shaders..": shaders, then vertex formats.
+// "Shaders..": shaders, then vertex formats, then the font effects.
 void ShaderFamily_Register();
 std::span<const BuiltinName> Shader_BuiltinOrder();
 std::span<const BuiltinName> VertexFormat_BuiltinOrder();

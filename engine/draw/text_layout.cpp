@@ -9,6 +9,7 @@
 #include "engine/world/text_line_list.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -26,8 +27,17 @@ TextState g_text;
 
 bool IsBreak(uint32_t c) { return c == kCR || c == kLF; }
 
-// Decodes until the 0 byte; a sequence cut short by it ends the text.
-std::vector<uint32_t> TextDecodeUtf8(const char* text)
+// Past a break at `at`: its other half (CR after LF or LF after CR) too.
+int32_t SkipBreak(const uint32_t* buffer, int32_t n, int32_t at)
+{
+    if (at < n && IsBreak(buffer[at]) && at + 1 < n && IsBreak(buffer[at + 1]) && buffer[at + 1] != buffer[at])
+        return at + 2;
+    return at + 1;
+}
+
+} // namespace
+
+std::vector<uint32_t> Text_DecodeUtf8(const char* text)
 {
     std::vector<uint32_t> codePoints;
     const auto* p = reinterpret_cast<const uint8_t*>(text);
@@ -56,16 +66,6 @@ std::vector<uint32_t> TextDecodeUtf8(const char* text)
     }
     return codePoints;
 }
-
-// Past a break at `at`: its other half (CR after LF or LF after CR) too.
-int32_t SkipBreak(const uint32_t* buffer, int32_t n, int32_t at)
-{
-    if (at < n && IsBreak(buffer[at]) && at + 1 < n && IsBreak(buffer[at + 1]) && buffer[at + 1] != buffer[at])
-        return at + 2;
-    return at + 1;
-}
-
-} // namespace
 
 void Text_SetHAlign(int32_t value) { g_text.hAlign = value == 1 || value == 2 ? value : 0; }
 void Text_SetVAlign(int32_t value) { g_text.vAlign = value == 1 || value == 2 ? value : 0; }
@@ -106,7 +106,7 @@ void Text_SplitLines(const char* text, int32_t limit, TextLineList* list)
     if (text == nullptr)
         return;
     list->Clear();
-    const std::vector<uint32_t> decoded = TextDecodeUtf8(text);
+    const std::vector<uint32_t> decoded = Text_DecodeUtf8(text);
     const auto n = static_cast<int32_t>(decoded.size());
     if (list->SetCodePoints(decoded.data(), n) == nullptr)
         return;
@@ -190,4 +190,165 @@ int32_t Text_Height(const char* text, int32_t separation, int32_t limit)
     const int32_t height = font->LineHeight();
     const int32_t step = separation < 0 ? height : separation;
     return height + step * (lines.m_count - 1);
+}
+
+namespace {
+
+struct ParagraphLayout {
+    TextLineList* list;
+    CFontGM* font;
+    float lineHeight;
+    float space;
+    float charSpacing;
+    float lineSpacing;
+    float boxWidth;
+    float cursor = 0.0f;
+    float widest = 0.0f;
+    bool failed = false;
+
+    TextLine* AddLine(uint32_t* start, float width, int32_t words)
+    {
+        const int32_t length = Text_CodePointLength(start);
+        if (!list->Append(start, length)) {
+            failed = true;
+            return nullptr;
+        }
+        TextLine* line = list->m_last;
+        line->yOffset = cursor;
+        line->width = width;
+        line->wordCount = words;
+        widest = std::max(widest, width);
+        cursor += lineHeight + lineSpacing;
+        return line;
+    }
+
+    // One paragraph (0-terminated at end) wrapped into lines: spaces between
+    // words collapsed to one; the space before a word that does not fit ends
+    // the line. The paragraph's last line, or null when it made none.
+    TextLine* Wrap(uint32_t* begin, uint32_t* end)
+    {
+        uint32_t* read = begin;
+        uint32_t* write = begin;
+        uint32_t* lineStart = begin;
+        float lineWidth = 0.0f;
+        int32_t words = 0;
+        TextLine* last = nullptr;
+        while (true) {
+            while (read < end && *read == kSpace)
+                ++read;
+            if (read >= end)
+                break;
+            uint32_t* wordEnd = read;
+            while (wordEnd < end && *wordEnd != kSpace)
+                ++wordEnd;
+            const auto length = static_cast<int32_t>(wordEnd - read);
+            // The word moves left to close up the spaces before it.
+            uint32_t* word = words == 0 && write == lineStart ? write : write + 1;
+            if (words > 0 || write != lineStart)
+                *write = kSpace;
+            std::memmove(word, read, static_cast<size_t>(length) * sizeof(uint32_t));
+            const uint32_t saved = word[length];
+            word[length] = 0;
+            const float wordWidth = font->TextWidthN(word, length, charSpacing);
+            word[length] = saved;
+            if (words == 0) {
+                lineWidth = wordWidth;
+                words = 1;
+            } else if (lineWidth + wordWidth <= boxWidth) {
+                lineWidth += space + charSpacing + wordWidth;
+                ++words;
+            } else {
+                *write = 0;  // the space before the word ends the line
+                last = AddLine(lineStart, lineWidth, words);
+                lineStart = word;
+                lineWidth = wordWidth;
+                words = 1;
+            }
+            write = word + length;
+            read = wordEnd;
+        }
+        *write = 0;
+        if (words > 0)
+            last = AddLine(lineStart, lineWidth, words);
+        return last;
+    }
+};
+
+} // namespace
+
+void Text_LayoutParagraphs(const char* text, TextLineList* list, float boxWidth, float boxHeight, int32_t alignment,
+                           bool wrap, float charSpacing, float lineSpacing, float paragraphSpacing, float* widest,
+                           float* height)
+{
+    if (list == nullptr)
+        return;
+    list->Clear();
+    const std::vector<uint32_t> decoded = Text_DecodeUtf8(text != nullptr ? text : "");
+    const auto n = static_cast<int32_t>(decoded.size());
+    if (list->SetCodePoints(decoded.data(), n) == nullptr)
+        return;
+    uint32_t* buffer = list->m_codePoints;
+
+    // Paragraph bounds; each break overwritten with 0.
+    std::vector<std::pair<int32_t, int32_t>> paragraphs;
+    int32_t start = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (!IsBreak(buffer[i]))
+            continue;
+        paragraphs.emplace_back(start, i);
+        const int32_t next = SkipBreak(buffer, n, i);
+        for (int32_t j = i; j < next; ++j)
+            buffer[j] = 0;
+        start = next;
+        i = next - 1;
+    }
+    if (start < n)
+        paragraphs.emplace_back(start, n);
+
+    CFontGM* font = Font_ResolveCurrent();
+    ParagraphLayout layout{list, font, static_cast<float>(font->m_lineHeight),
+                           static_cast<float>(font->GlyphAdvance(kSpace)), charSpacing, lineSpacing, boxWidth};
+    for (size_t p = 0; p < paragraphs.size() && !layout.failed; ++p) {
+        uint32_t* begin = buffer + paragraphs[p].first;
+        uint32_t* end = buffer + paragraphs[p].second;
+        if (!wrap) {
+            TextLine* line = layout.AddLine(begin, static_cast<float>(font->TextWidth(begin, charSpacing)), 0);
+            if (line != nullptr && p + 1 == paragraphs.size()) {
+                line->lastOfParagraph = true;
+                layout.cursor += paragraphSpacing;
+            }
+            continue;
+        }
+        TextLine* last = layout.Wrap(begin, end);
+        if (last != nullptr)
+            last->lastOfParagraph = true;
+        else
+            layout.cursor += layout.lineHeight + lineSpacing;  // an empty paragraph still takes its room
+        layout.cursor += paragraphSpacing;
+    }
+    const float total = layout.cursor - lineSpacing - paragraphSpacing;
+
+    const int32_t horizontal = alignment & 0xFF;
+    const int32_t vertical = alignment >> 8;
+    float shiftDown = 0.0f;
+    if (wrap && (vertical == 1 || vertical == 2)) {
+        shiftDown = boxHeight - total;
+        if (vertical == 1)
+            shiftDown /= 2.0f;
+    }
+    for (TextLine* line = list->m_first; line != nullptr; line = line->next) {
+        if (shiftDown != 0.0f)
+            line->yOffset += shiftDown;
+        const float spare = (wrap ? boxWidth : layout.widest) - line->width;
+        if (horizontal == 2)
+            line->xOffset = spare;
+        else if (horizontal == 1)
+            line->xOffset = spare / 2.0f;
+        else if (horizontal == 3 && !line->lastOfParagraph && line->wordCount > 1)
+            line->extraPerSpace = spare / static_cast<float>(line->wordCount - 1);
+    }
+    if (widest != nullptr)
+        *widest = layout.widest;
+    if (height != nullptr)
+        *height = total;
 }

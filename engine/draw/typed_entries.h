@@ -1,12 +1,13 @@
 // The typed drawing and colour entries that compiled game code calls in
 // place of draw_set_colour, draw_set_alpha, draw_rectangle, colour_get_red,
 // _green, _blue, make_colour_rgb, draw_self, draw_sprite, draw_sprite_ext,
-// sprite_get_texture, surface_set_target and window_set_caption: plain
+// sprite_get_texture, draw_set_font, draw_set_halign, draw_set_valign,
+// surface_set_target and window_set_caption: plain
 // arguments, no table lookup. Most are the
 // engine's own operations (draw_state.h, shapes.h, colours.h), declared
 // here once more so that the game-code layer shows game code only these;
-// the sprite entries live in sprite_draw_builtins.cpp, the surface and
-// window ones in typed_entries.cpp.
+// the sprite entries live in sprite_draw_builtins.cpp, the text, surface
+// and window ones in typed_entries.cpp.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,12 @@ void Draw_SpriteExt(CInstance* self, int32_t sprite, float frame, float x, float
 // skeletal sprites report and still give it; a sprite index that names no
 // sprite reports and leaves result alone.
 void Sprite_GetTexture(RValue* result, int32_t sprite, int32_t frame);
+// draw_set_font (an id that names no font selects the built-in font),
+// draw_set_halign (1 centre, 2 right, else left) and draw_set_valign
+// (1 middle, 2 bottom, else top).
+void Draw_SetFont(int32_t font);
+void Draw_SetHAlign(int32_t align);
+void Draw_SetVAlign(int32_t align);
 // surface_set_target: surface id into target slot 0; false when refused.
 bool Surface_SetTarget(int32_t id);
 // window_set_caption.

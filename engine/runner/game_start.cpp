@@ -9,6 +9,7 @@
 #include "engine/platform/host_state.h"
 #include "os/os_files.h"
 #include "engine/platform/console.h"
+#include "engine/draw/font_sdf.h"
 #include "engine/draw/font_table.h"
 #include "engine/render/draw_state.h"
 #include "engine/render/render_state.h"
@@ -102,6 +103,7 @@ bool LoadGameData()
     Font_Init();
     const bool loaded = GameData_LoadChunks();
     Texture_ChooseFallback();
+    Font_InitSDFShaders();
     return loaded;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/platform/kavo_assert.h"
 #include "engine/platform/mutex.h"
 #include "engine/platform/host_state.h"
+#include "engine/runtime/builtin_variables.h"
 #include "engine/runtime/gc_array_thing.h"
 #include "engine/runtime/gc_generations.h"
 #include "engine/runtime/gc_mark.h"
@@ -690,9 +691,22 @@ RValue* KZObjectBase_GetOrAddMember(KZObjectBase* object, const char* name)
     return KZObjectBase_GetOrAddSlot(object, Variable_SlotIdForName(name));
 }
 
-RValue* KZObjectBase_FindMember(KZObjectBase* object, const char* name)
+namespace {
+
+// The id a member of this name was added under (as KZObjectBase_GetOrAddMember
+// resolves it: a slot name, else a built-in variable's index), or -1; no name
+// is added.
+int32_t ExistingMemberId(const char* name)
 {
     const int32_t id = Variable_FindSlotId(name);
+    return id >= 0 ? id : BuiltinVariable_Find(name);
+}
+
+}  // namespace
+
+RValue* KZObjectBase_FindMember(KZObjectBase* object, const char* name)
+{
+    const int32_t id = ExistingMemberId(name);
     return id < 0 ? nullptr : KZObjectBase_GetOrAddSlot(object, id);
 }
 
@@ -700,7 +714,7 @@ bool KZObjectBase_HasMember(KZObjectBase* object, const char* name)
 {
     if (object->varMap == nullptr)
         return false;
-    const int32_t id = Variable_FindSlotId(name);
+    const int32_t id = ExistingMemberId(name);
     if (id < 0)
         return false;
     const RValue* value = SlotHashMap_Find(object->varMap, id);

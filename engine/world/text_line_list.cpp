@@ -44,6 +44,9 @@ bool TextLineList::Append(const uint32_t* start, int32_t length)
     line->next = nullptr;
     line->start = start;
     line->length = length;
+    line->xOffset = line->yOffset = line->extraPerSpace = line->width = 0.0f;
+    line->lastOfParagraph = false;
+    line->wordCount = 0;
     if (m_first == nullptr)
         m_first = line;
     else

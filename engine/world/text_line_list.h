@@ -13,6 +13,13 @@ struct TextLine {
     TextLine* next;
     const uint32_t* start;  // into the list's code-point buffer
     int32_t length;
+    // Filled by the paragraph layout (0 after a plain split).
+    float xOffset;
+    float yOffset;
+    float extraPerSpace;  // justified lines
+    float width;
+    bool lastOfParagraph;
+    int32_t wordCount;
 };
 
 class TextLineList {

@@ -1,4 +1,5 @@
 #include "tools/datafile/font_baker.h"
+#include "tools/datafile/sdf_shaders.h"
 
 #include "tools/datafile/data_file_writer.h"
 
@@ -124,6 +125,8 @@ FontEntry Font_Bake(GameDescription& game, const FontBakeOptions& options, const
     font.charset = 0;
     font.ascender = ascender;
     font.sdfSpread = options.sdfSpread;
+    if (options.sdfSpread > 0)
+        SdfShaders_AddTo(game);
     font.lineHeight = RoundUp26(face->size->metrics.height);
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const Rendered& source = glyphs[i];

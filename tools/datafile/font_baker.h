@@ -2,7 +2,8 @@
 // TrueType/OpenType file has are rasterised with FreeType (anti-aliased,
 // monochrome, or as signed distance fields with a spread) into cells of one
 // image, packed onto a texture page, and described as glyph records with the
-// file's kerning. Errors are DataFileErrors naming the font file.
+// file's kerning. Errors are DataFileErrors naming the font file. A
+// distance-field font brings the three SDF shaders into the game's shaders.
 #pragma once
 
 #include "tools/datafile/game_description.h"

@@ -1,5 +1,6 @@
 // A written game holding a font baked from DejaVu Sans, its chunks read the
-// way the loader walks them (FONT, then the page entries and pages), with
+// way the loader walks them (FONT, then the page entries and pages, then the
+// shaders a distance-field font brings), with
 // byte patches for broken files and the load's console lines kept.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include "engine/datafile/game_header.h"
 #include "engine/draw/font_table.h"
 #include "engine/platform/console.h"
+#include "engine/render/shader_table.h"
 #include "engine/render/texture_chunks.h"
 #include "tools/datafile/data_file_writer.h"
 #include "tools/datafile/font_baker.h"
@@ -59,7 +61,8 @@ public:
             const char* tag;
             ChunkReader read;
         };
-        for (const Reader& reader : {Reader{"FONT", FONT_Load}, Reader{"TPAG", TPAG_Load}, Reader{"TXTR", TXTR_Load}}) {
+        for (const Reader& reader : {Reader{"FONT", FONT_Load}, Reader{"TPAG", TPAG_Load}, Reader{"TXTR", TXTR_Load},
+                                     Reader{"SHDR", SHDR_Load}}) {
             uint32_t size = 0;
             const size_t payload = Payload(reader.tag, &size);
             if (ok && payload != 0)

@@ -1,8 +1,8 @@
 // Line splitting, measuring and placing text with a hand-made font whose
 // letters are 10 pixels wide and whose space is 5: the break cases, wrapping
 // at spaces only, the "unable to fit" case, the string built-ins, the two
-// middle alignments (40 against 45), kerning, and a gradient over a line of
-// no width.
+// middle alignments (40 against 45), kerning, a gradient over a line of no
+// width, and the paragraph layout of text tracks with its spaced drawing.
 #include "engine/draw/colours.h"
 #include "tests/engine/draw/font_fixture.h"
 
@@ -141,6 +141,111 @@ TEST_F(TextLayout, InvalidFontSelectsTheBuiltinFont)
     EXPECT_EQ(Text_Width("abc", -1), 27);  // the built-in font's 9-pixel advance
     Call("draw_set_font", {0});
     EXPECT_EQ(Call("draw_get_font", {}), 0.0);
+}
+
+} // namespace
+
+namespace {
+
+struct LaidLine {
+    std::string text;
+    float x;
+    float y;
+    float extra;
+    float width;
+    bool last;
+    int32_t words;
+};
+
+struct ParagraphCase {
+    const char* name;
+    const char* text;
+    bool wrap;
+    float boxWidth;
+    float boxHeight;
+    int32_t alignment;  // low byte horizontal, above it vertical
+    float charSpacing;
+    float lineSpacing;
+    float paragraphSpacing;
+    std::vector<LaidLine> lines;
+    float widest;
+    float height;
+};
+
+constexpr int32_t kMiddle = 1 << 8;
+
+// Letters advance 10, the space 5; lines are 20 high.
+TEST_F(TextLayout, ParagraphsWithAndWithoutWrapAndJustified)
+{
+    const ParagraphCase cases[] = {
+        {"unwrapped: one line a paragraph, spacing after the last only", "ab\ncd ef", false, 0, 0, 0, 0, 2, 10,
+         {{"ab", 0, 0, 0, 20, false, 0}, {"cd ef", 0, 22, 0, 45, true, 0}}, 45, 42},
+        {"unwrapped right alignment against the widest line", "ab\r\ncd ef", false, 0, 0, 2, 0, 0, 0,
+         {{"ab", 25, 0, 0, 20, false, 0}, {"cd ef", 0, 20, 0, 45, true, 0}}, 45, 40},
+        {"unwrapped lines are never justified", "ab\ncd ef", false, 0, 0, 3, 0, 0, 0,
+         {{"ab", 0, 0, 0, 20, false, 0}, {"cd ef", 0, 20, 0, 45, true, 0}}, 45, 40},
+        {"character spacing between letters", "ab", false, 0, 0, 0, 2, 0, 0, {{"ab", 0, 0, 0, 22, true, 0}}, 22,
+         20},
+        {"wrapped and justified: the last line keeps its spaces", "ab cd ef gh", true, 50, 0, 3, 0, 0, 0,
+         {{"ab cd", 0, 0, 5, 45, false, 2}, {"ef gh", 0, 20, 0, 45, true, 2}}, 45, 40},
+        {"runs of spaces collapse to one", "  ab   cd ", true, 100, 0, 0, 0, 0, 0,
+         {{"ab cd", 0, 0, 0, 45, true, 2}}, 45, 20},
+        {"an empty paragraph only takes its room", "ab\n\ncd", true, 100, 0, 0, 0, 2, 10,
+         {{"ab", 0, 0, 0, 20, true, 1}, {"cd", 0, 64, 0, 20, true, 1}}, 20, 84},
+        {"a word wider than the box gets a line of its own", "abcdefgh ij", true, 30, 0, 0, 0, 0, 0,
+         {{"abcdefgh", 0, 0, 0, 80, false, 1}, {"ij", 0, 20, 0, 20, true, 1}}, 80, 40},
+        {"wrapped, centred in the box both ways", "ab", true, 100, 100, kMiddle | 1, 0, 0, 0,
+         {{"ab", 40, 40, 0, 20, true, 1}}, 20, 20},
+        {"wrapped, at the bottom right", "ab cd", true, 30, 50, (2 << 8) | 2, 0, 0, 0,
+         {{"ab", 10, 10, 0, 20, false, 1}, {"cd", 10, 30, 0, 20, true, 1}}, 20, 40},
+    };
+    for (const ParagraphCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextLineList list;
+        float widest = -1;
+        float height = -1;
+        Text_LayoutParagraphs(c.text, &list, c.boxWidth, c.boxHeight, c.alignment, c.wrap, c.charSpacing,
+                              c.lineSpacing, c.paragraphSpacing, &widest, &height);
+        ASSERT_EQ(list.m_count, static_cast<int32_t>(c.lines.size()));
+        const TextLine* line = list.m_first;
+        for (const LaidLine& expected : c.lines) {
+            std::string text;
+            for (const uint32_t* p = line->start; *p != 0; ++p)
+                text += static_cast<char>(*p);
+            EXPECT_EQ(text, expected.text);
+            EXPECT_FLOAT_EQ(line->xOffset, expected.x) << expected.text;
+            EXPECT_FLOAT_EQ(line->yOffset, expected.y) << expected.text;
+            EXPECT_FLOAT_EQ(line->extraPerSpace, expected.extra) << expected.text;
+            EXPECT_FLOAT_EQ(line->width, expected.width) << expected.text;
+            EXPECT_EQ(line->lastOfParagraph, expected.last) << expected.text;
+            EXPECT_EQ(line->wordCount, expected.words) << expected.text;
+            line = line->next;
+        }
+        EXPECT_FLOAT_EQ(widest, c.widest);
+        EXPECT_FLOAT_EQ(height, c.height);
+    }
+}
+
+// A laid-out line draws a line height lower, with the spacing after each
+// character and a justified line's extra after each space.
+TEST_F(TextLayout, LaidOutLinesDrawSpacedAndJustified)
+{
+    TextLineList list;
+    Text_LayoutParagraphs("ab cd ef gh", &list, 50, 0, 3, true, 0, 0, 0, nullptr, nullptr);
+    Batches();
+    Text_DrawLayout(100, 10, &list, 0, nullptr);
+    std::vector<RecordedBatch> batches = Batches();
+    ASSERT_EQ(batches.size(), 1u);
+    ASSERT_EQ(batches[0].Count(), 8 * 6);
+    const float lefts[] = {99, 109, 129, 139, 99, 109, 124, 134};  // extra 5 on the first line only
+    const float tops[] = {29, 29, 29, 29, 49, 49, 49, 49};
+    for (int32_t i = 0; i < 8; ++i) {
+        float x = 0, y = 0;
+        uint32_t colour = 0;
+        batches[0].At(i * 6, &x, &y, &colour);
+        EXPECT_FLOAT_EQ(x, lefts[i]) << i;
+        EXPECT_FLOAT_EQ(y, tops[i]) << i;
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // The typed entries that hand their argument on: Surface_SetTarget binds a
 // surface (refusing one that does not exist) and balances with the reset;
-// Window_SetCaptionEntry sets the caption.
+// Window_SetCaptionEntry sets the caption; the text entries set the font
+// and the alignments as their built-ins do.
+#include "engine/draw/font_table.h"
+#include "engine/draw/text.h"
 #include "engine/draw/typed_entries.h"
 #include "engine/render/gpu_texture.h"
 #include "engine/render/surface.h"
@@ -31,6 +34,24 @@ TEST_F(DrawTest, SurfaceAndCaptionEntriesHandTheirArgumentOn)
     Window_SetCaptionEntry("caption from game code");
     EXPECT_STREQ(Window_GetCaption(), "caption from game code");
     Window_SetCaptionEntry(saved.c_str());
+}
+
+TEST_F(DrawTest, TextEntriesSetTheFontAndTheAlignments)
+{
+    struct Case {
+        int32_t given;
+        int32_t stored;
+    };
+    for (const Case& c : {Case{1, 1}, Case{2, 2}, Case{0, 0}, Case{3, 0}, Case{-1, 0}}) {
+        Draw_SetHAlign(c.given);
+        Draw_SetVAlign(c.given);
+        EXPECT_EQ(Text_GetHAlign(), c.stored) << c.given;
+        EXPECT_EQ(Text_GetVAlign(), c.stored) << c.given;
+    }
+    Draw_SetFont(42);  // names no font: the built-in font draws
+    EXPECT_EQ(Font_GetCurrent(), -1);
+    EXPECT_EQ(Font_ResolveCurrent(), Font_Builtin());
+    Text_Shutdown();
 }
 
 } // namespace
