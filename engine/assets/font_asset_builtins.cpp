@@ -1,10 +1,12 @@
 // The font asset built-ins of the resource family: adding a TrueType font,
 // the anti-alias switch for added fonts, deleting, the existence test, the
-// name and the typeface getters, and the cache size that nothing uses.
+// name and the typeface getters, the fonts made from sprites, and the cache
+// size that nothing uses.
 #include "engine/assets/resource_family.h"
 #include "engine/draw/font.h"
 #include "engine/draw/font_table.h"
 #include "engine/runtime/builtin_variables_access.h"
+#include "engine/sprites/sprite_table.h"
 #include "engine/runtime/ref_types.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/runtime_error.h"
@@ -98,11 +100,82 @@ void F_FontGetLast(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_FontSetCacheSize(RValue* result, CInstance*, CInstance*, int32_t, RValue*) { BuiltinAccess::SetReal(result, 0.0); }
 
+// The sprite of argument n, or -1 when it names none.
+int32_t SpriteOfArgument(const RValue* args, int32_t n)
+{
+    const int32_t index = Arg_GetRefIndex(args, n, kRefTypeSprite, false);
+    return Sprite_Get(index) != nullptr ? index : -1;
+}
+
+void F_FontAddSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    BuiltinAccess::SetReal(result, -1.0);
+    const int32_t sprite = SpriteOfArgument(args, 0);
+    if (sprite < 0) {
+        ReportRuntimeErrorText("Trying to create font from non-existing sprite.");
+        return;
+    }
+    BuiltinAccess::SetRef(result, kRefTypeFont,
+                          Font_AddSprite(sprite, KZGI32(args, 1), KZGI32(args, 2), KZGI32(args, 3)));
+}
+
+void F_FontAddSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    BuiltinAccess::SetReal(result, -1.0);
+    const int32_t sprite = SpriteOfArgument(args, 0);
+    if (sprite < 0) {
+        ReportRuntimeErrorText("Trying to create font from non-existing sprite.");
+        return;
+    }
+    BuiltinAccess::SetRef(result, kRefTypeFont,
+                          Font_AddSpriteExt(sprite, KZGS(args, 1), KZGI32(args, 2), KZGI32(args, 3)));
+}
+
+// The font and sprite of a replacement, checked in the order the messages
+// are given; false (and the result 0) when either is missing.
+bool ReplacementArguments(RValue* result, const RValue* args, int32_t* sprite)
+{
+    BuiltinAccess::SetReal(result, 0.0);
+    if (CheckedFont(args, 0) == nullptr) {
+        ReportRuntimeErrorText("Trying to replace non-existing font.");
+        return false;
+    }
+    *sprite = SpriteOfArgument(args, 1);
+    if (*sprite < 0) {
+        ReportRuntimeErrorText("Trying to replace font from non-existing sprite.");
+        return false;
+    }
+    return true;
+}
+
+void F_FontReplaceSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    int32_t sprite = -1;
+    if (!ReplacementArguments(result, args, &sprite))
+        return;
+    const bool replaced = Font_ReplaceSprite(FontIndex(args, 0), sprite, KZGI32(args, 2), KZGI32(args, 3), KZGI32(args, 4));
+    BuiltinAccess::SetReal(result, replaced ? 1.0 : 0.0);
+}
+
+void F_FontReplaceSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    int32_t sprite = -1;
+    if (!ReplacementArguments(result, args, &sprite))
+        return;
+    const bool replaced =
+        Font_ReplaceSpriteExt(FontIndex(args, 0), sprite, KZGS(args, 2), KZGI32(args, 3), KZGI32(args, 4));
+    BuiltinAccess::SetReal(result, replaced ? 1.0 : 0.0);
+}
+
 constexpr BuiltinBinding kFontAssetBindings[] = {
     {"font_set_cache_size", F_FontSetCacheSize},
     {"font_add", F_FontAdd},
     {"font_add_enable_aa", F_FontAddEnableAa},
     {"font_add_get_enable_aa", F_FontAddGetEnableAa},
+    {"font_add_sprite", F_FontAddSprite},
+    {"font_add_sprite_ext", F_FontAddSpriteExt},
+    {"font_replace_sprite", F_FontReplaceSprite},
+    {"font_replace_sprite_ext", F_FontReplaceSpriteExt},
     {"font_delete", F_FontDelete},
     {"font_exists", F_FontExists},
     {"font_get_name", F_FontGetName},

@@ -125,3 +125,41 @@ TEST_F(FontAssetBuiltins, AntialiasSwitchForAddedFonts)
 }
 
 } // namespace
+
+// Sprite fonts need an existing sprite (and, to replace, an existing font):
+// each refusal has its own message and leaves the font table as it was.
+TEST_F(FontAssetBuiltins, SpriteFontsRefuseMissingSpritesAndFonts)
+{
+    struct Case {
+        const char* name;
+        std::vector<RValue> arguments;
+        double result;
+        const char* message;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"font_add_sprite", {Real(57), Real(65), Real(1), Real(0)}, -1.0,
+                     "Trying to create font from non-existing sprite."});
+    cases.push_back({"font_add_sprite_ext", {Real(57), String("AB"), Real(1), Real(0)}, -1.0,
+                     "Trying to create font from non-existing sprite."});
+    cases.push_back({"font_replace_sprite", {Real(5), Real(57), Real(65), Real(1), Real(0)}, 0.0,
+                     "Trying to replace non-existing font."});
+    cases.push_back({"font_replace_sprite_ext", {Real(0), Real(57), String("AB"), Real(1), Real(0)}, 0.0,
+                     "Trying to replace font from non-existing sprite."});
+    const int32_t fontsBefore = Font_Count();
+    for (Case& c : cases) {
+        Error_ClearLast();
+        std::vector<RValue*> pointers;
+        for (RValue& argument : c.arguments)
+            pointers.push_back(&argument);
+        RValue result = Undefined();
+        CallBuiltinByIndex(nullptr, nullptr, &result, static_cast<int32_t>(pointers.size()),
+                           BuiltinFunction_FindIndex(c.name), pointers.data());
+        EXPECT_EQ(RValue_GetKind(&result), VALUE_REAL) << c.name;
+        EXPECT_EQ(result.real, c.result) << c.name;
+        EXPECT_STREQ(Error_GetLastText(), c.message) << c.name;
+        EXPECT_EQ(Font_Count(), fontsBefore) << c.name;
+        RValue_Release(&result);
+        for (RValue& argument : c.arguments)
+            RValue_Release(&argument);
+    }
+}

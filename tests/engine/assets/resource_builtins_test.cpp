@@ -108,13 +108,12 @@ TEST_F(ResourceBuiltins, BoundNamesAreEnteredInTheFamilysOrder)
         registered.insert(name);
         ++position;
     }
-    // font_set_cache_size, 12 further font names (the sprite fonts wait for
-    // their table), and the 15 object names.
-    EXPECT_EQ(registered.size(), 1u + 12u + 15u);
-    for (const char* name : {"font_set_cache_size", "font_add", "font_get_last", "object_exists", "object_is_ancestor",
+    // font_set_cache_size, 16 further font names and the 15 object names.
+    EXPECT_EQ(registered.size(), 1u + 16u + 15u);
+    for (const char* name : {"font_set_cache_size", "font_add", "font_add_sprite", "font_get_last", "object_exists", "object_is_ancestor",
                              "object_set_persistent"})
         EXPECT_EQ(registered.count(name), 1u) << name;
-    for (const char* unbound : {"sprite_exists", "font_add_sprite", "path_add", "room_add", "asset_get_index"})
+    for (const char* unbound : {"sprite_exists", "path_add", "room_add", "asset_get_index"})
         EXPECT_EQ(registered.count(unbound), 0u) << unbound;
 }
 
