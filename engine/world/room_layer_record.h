@@ -1,8 +1,8 @@
-// Least form of the layer records of a saved room, until rooms have layers:
-// a save is written with no layers, and a layer record read from a save is
-// walked field by field, every count and tilemap size checked against the
-// bytes left, and dropped. Placing a loaded instance on its layer does
-// nothing yet (the instance keeps no layer).
+// Least form of the layer records of a saved room: a save is written with
+// no layers, and a layer record read from a save is walked field by field,
+// every count and tilemap size checked against the bytes left, and dropped
+// (the restored room builds no layer records from it). A loaded instance
+// keeps no layer: the room's layer flush places it by its depth.
 // May call: the saved-value reader.
 #pragma once
 
