@@ -1,6 +1,7 @@
 #include "engine/layers/layers_hooks.h"
 
 #include "engine/layers/camera_registry.h"
+#include "engine/layers/instance_layer_hooks.h"
 #include "engine/layers/room_layers.h"
 #include "engine/render/surface_stack.h"
 #include "engine/world/room.h"
@@ -74,5 +75,6 @@ void Layers_InstallHooks()
     g_RoomCameraHooks.read = ReadSavedCameras;
     g_RoomCameraHooks.apply = ApplySavedCameras;
     g_RoomLayerHooks.roomDestroyed = RoomLayers_FreeRoom;
+    InstanceLayers_InstallHooks();
     g_CameraForgetHook = SurfaceStack_ForgetCamera;
 }

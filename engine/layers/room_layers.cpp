@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -34,8 +35,10 @@ RoomLayerEntry* EntryOf(CRoom* room)
     return entry.get();
 }
 
+} // namespace
+
 // Toward zero, saturated; NaN is 0.
-int32_t TruncatedDepth(float depth)
+int32_t RoomLayers_TruncatedDepth(float depth)
 {
     const double truncated = std::trunc(static_cast<double>(depth));
     if (std::isnan(truncated))
@@ -46,6 +49,10 @@ int32_t TruncatedDepth(float depth)
         return INT32_MIN;
     return static_cast<int32_t>(truncated);
 }
+
+namespace {
+
+int32_t TruncatedDepth(float depth) { return RoomLayers_TruncatedDepth(depth); }
 
 bool InDeactivatedList(const CInstance* instance) { return instance->HasFlag(kInstFlagOnDeactivatedList); }
 
@@ -301,6 +308,16 @@ CRoomLayerElement* RoomLayers_ElementById(CRoom* room, int32_t elementId, CRoomL
     if (layerOut != nullptr)
         *layerOut = element != nullptr ? element->layer : nullptr;
     return element;
+}
+
+CRoomLayer* RoomLayers_CreateLayer(CRoom* room, int32_t depth, const char* name)
+{
+    CRoomLayer* layer = RoomLayers_CreateDynamicLayer(room, depth);
+    if (layer != nullptr) {
+        layer->dynamic = false;
+        layer->name = name != nullptr ? strdup(name) : nullptr;
+    }
+    return layer;
 }
 
 CRoomLayer* RoomLayers_CreateDynamicLayer(CRoom* room, int32_t depth)

@@ -103,6 +103,11 @@ CRoomLayer* RoomLayers_LayerAtDepth(CRoom* room, int32_t depth, bool dynamicOnly
 int32_t RoomLayers_InstanceLayerId(CRoom* room, int32_t instanceId);
 CRoomLayerElement* RoomLayers_ElementById(CRoom* room, int32_t elementId, CRoomLayer** layerOut);
 
+// The depth an instance's layer is chosen by: toward zero, saturated; NaN
+// gives 0.
+int32_t RoomLayers_TruncatedDepth(float depth);
+CRoomLayer* RoomLayers_CreateLayer(CRoom* room, int32_t depth, const char* name);
+
 void RoomLayers_PlaceInstance(CRoom* room, CInstance* instance);
 CRoomLayer* RoomLayers_CreateDynamicLayer(CRoom* room, int32_t depth);
 void RoomLayers_AddInstanceToLayer(CRoom* room, CRoomLayer* layer, CInstance* instance);
