@@ -73,6 +73,17 @@ struct RoomLayerHooks {
     void (*placeOnNamedLayer)(CRoom* room, CInstance* instance, const char* name) = nullptr;
     // The layers' part of the step: scrolling and element animation.
     void (*updateLayers)(CRoom* room) = nullptr;
+
+    // A room definition's layer list at `list` (an offset into `image`, the
+    // loaded data file; checked already): builds its layers.
+    void (*buildFromData)(CRoom* room, const uint8_t* image, uint32_t list) = nullptr;
+    // A room copy, before the destination's instances are made: the
+    // destination's layers become a copy of the source's.
+    void (*copyRoom)(CRoom* destination, const CRoom* source) = nullptr;
+    // Room entry (the live room's instances exist, no event has run yet)
+    // and room end (after the Room End event).
+    void (*startRoom)(CRoom* room) = nullptr;
+    void (*endRoom)(CRoom* room) = nullptr;
 };
 extern RoomLayerHooks g_RoomLayerHooks;
 
@@ -101,3 +112,7 @@ int32_t RoomInstanceLayers_LayerKind(CRoom* room, int32_t layerId);
 const char* RoomInstanceLayers_LayerName(CRoom* room, int32_t layerId);
 void RoomInstanceLayers_PlaceOnNamedLayer(CRoom* room, CInstance* instance, const char* name);
 void RoomLayers_Step(CRoom* room);
+void RoomLayers_BuildFromData(CRoom* room, const uint8_t* image, uint32_t list);
+void RoomLayers_CopyForRoom(CRoom* destination, const CRoom* source);
+void RoomLayers_StartForRoom(CRoom* room);
+void RoomLayers_EndForRoom(CRoom* room);
