@@ -1,7 +1,6 @@
 #include "engine/layers/layer_step.h"
 
 #include "engine/layers/room_layers.h"
-#include "engine/world/instance.h"
 
 void RoomLayers_UpdateRoom(CRoom* room)
 {
