@@ -1,9 +1,8 @@
 #include "engine/layers/instance_layer_hooks.h"
 
-#include <cmath>
 #include <cstdint>
-#include <strings.h>
 
+#include "engine/layers/layer_elements.h"
 #include "engine/layers/layer_step.h"
 #include "engine/layers/room_layers.h"
 #include "engine/world/instance.h"
@@ -20,21 +19,9 @@ bool AddToLayerById(CRoom* room, int32_t layerId, CInstance* instance)
     return true;
 }
 
-CRoomLayer* NamedLayer(CRoom* room, const char* name)
-{
-    CRoomLayerState* state = RoomLayers_State(room);
-    if (state == nullptr || name == nullptr)
-        return nullptr;
-    for (CRoomLayer* layer = state->head; layer != nullptr; layer = layer->next) {
-        if (layer->name != nullptr && strcasecmp(layer->name, name) == 0)
-            return layer;
-    }
-    return nullptr;
-}
-
 bool LayerIdByName(CRoom* room, const char* name, int32_t* layerId)
 {
-    const CRoomLayer* layer = NamedLayer(room, name);
+    const CRoomLayer* layer = RoomLayers_LayerByName(room, name);
     if (layer == nullptr)
         return false;
     *layerId = layer->id;
@@ -63,7 +50,7 @@ void PlaceOnNamedLayer(CRoom* room, CInstance* instance, const char* name)
         RoomLayers_PlaceInstance(room, instance);
         return;
     }
-    CRoomLayer* layer = NamedLayer(room, name);
+    CRoomLayer* layer = RoomLayers_LayerByName(room, name);
     if (layer == nullptr)
         layer = RoomLayers_CreateLayer(room, RoomLayers_TruncatedDepth(instance->i_depth), name);
     RoomLayers_AddInstanceToLayer(room, layer, instance);

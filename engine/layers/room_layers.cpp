@@ -1,58 +1,15 @@
 #include "engine/layers/room_layers.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
+#include "engine/layers/layer_elements.h"
 #include "engine/platform/console.h"
 #include "engine/world/instance.h"
 #include "engine/world/room.h"
 
-int32_t g_MaxDataLayerId = 0;
-int32_t g_LastRuntimeLayerId = 0;
-int32_t g_NextElementId = 0;
-
 namespace {
-
-// The per-room state, and what the least flush remembers between calls: the
-// instances last placed as deactivated.
-struct RoomLayerEntry {
-    CRoomLayerState state;
-    std::unordered_set<int32_t> placedDeactivated;
-};
-
-std::unordered_map<const CRoom*, std::unique_ptr<RoomLayerEntry>> g_roomLayers;
-
-RoomLayerEntry* EntryOf(CRoom* room)
-{
-    if (room == nullptr)
-        return nullptr;
-    std::unique_ptr<RoomLayerEntry>& entry = g_roomLayers[room];
-    if (entry == nullptr)
-        entry = std::make_unique<RoomLayerEntry>();
-    return entry.get();
-}
-
-} // namespace
-
-// Toward zero, saturated; NaN is 0.
-int32_t RoomLayers_TruncatedDepth(float depth)
-{
-    const double truncated = std::trunc(static_cast<double>(depth));
-    if (std::isnan(truncated))
-        return 0;
-    if (truncated >= 2147483647.0)
-        return INT32_MAX;
-    if (truncated <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(truncated);
-}
-
-namespace {
-
-int32_t TruncatedDepth(float depth) { return RoomLayers_TruncatedDepth(depth); }
 
 bool InDeactivatedList(const CInstance* instance) { return instance->HasFlag(kInstFlagOnDeactivatedList); }
 
@@ -80,7 +37,7 @@ void InsertLayerAfter(CRoomLayerState* state, CRoomLayer* layer, CRoomLayer* aft
     InsertLayerBefore(state, layer, after != nullptr ? after->next : state->head);
 }
 
-// Element list links.
+// Element list links; the count follows.
 void UnlinkElement(CRoomLayerElementList* list, CRoomLayerElement* element)
 {
     (element->previous != nullptr ? element->previous->next : list->head) = element->next;
@@ -99,245 +56,115 @@ void InsertElementBefore(CRoomLayerElementList* list, CRoomLayerElement* element
     ++list->count;
 }
 
-CRoomLayerInstanceElement* AsInstanceElement(CRoomLayerElement* element)
+CRoomLayerInstanceElement* InstanceElementOf(CRoomLayerState* state, int32_t instanceId)
 {
-    return element != nullptr && element->kind == kLayerElementInstance ? static_cast<CRoomLayerInstanceElement*>(element)
-                                                                       : nullptr;
+    return IntHashMap_Get(&state->instanceIdMap, instanceId);
 }
 
-CRoomLayerInstanceElement* InstanceElement(CRoomLayerState* state, int32_t instanceId)
+// An instance element whose instance is in the room's deactivated list.
+bool HoldsDeactivated(const CRoomLayerElement* element)
 {
-    auto found = state->instanceIdMap.find(instanceId);
-    return found != state->instanceIdMap.end() ? found->second : nullptr;
+    if (element->kind != kLayerElementInstance)
+        return false;
+    const CInstance* instance = static_cast<const CRoomLayerInstanceElement*>(element)->instance;
+    return instance != nullptr && InDeactivatedList(instance);
 }
 
-// Active instance elements at the head, deactivated ones (at end) at the
-// tail, anything else after the leading run of active instance elements.
-void LinkElement(CRoomLayerState* state, CRoomLayer* layer, CRoomLayerElement* element, bool atEnd)
+bool HoldsActive(const CRoomLayerElement* element)
 {
-    CRoomLayerElementList* list = &layer->elements;
-    if (atEnd) {
-        InsertElementBefore(list, element, nullptr);
-    } else if (element->kind == kLayerElementInstance) {
-        InsertElementBefore(list, element, list->head);
-    } else {
-        CRoomLayerElement* passed = nullptr;
-        for (CRoomLayerElement* at = list->head; at != nullptr; at = at->next) {
-            const CRoomLayerInstanceElement* instanceElement = AsInstanceElement(at);
-            if (instanceElement == nullptr ||
-                (instanceElement->instance != nullptr && instanceElement->instance->HasFlag(kInstFlagDeactivated)))
-                break;
-            passed = at;
-        }
-        InsertElementBefore(list, element, passed != nullptr ? passed->next : list->head);
-    }
-    element->layer = layer;
-    state->elementIdMap[element->id] = element;
-    if (CRoomLayerInstanceElement* instanceElement = AsInstanceElement(element))
-        state->instanceIdMap[instanceElement->instanceId] = instanceElement;
+    return element->kind == kLayerElementInstance && !HoldsDeactivated(element);
 }
 
-// Takes an element out of its layer and the maps and frees it, without
-// reading its instance (which may be gone).
-void DropElement(CRoomLayerState* state, CRoomLayerElement* element)
+// Folds `from` into `into` (both in the room's list): its elements in three
+// runs (leading active instance elements, the rest, trailing deactivated
+// instance elements) each to the place of its kind in `into`; `from` goes
+// back to the pool.
+void MergeInto(CRoom* room, CRoomLayerState* state, CRoomLayer* from, CRoomLayer* into)
 {
-    if (element->layer != nullptr)
-        UnlinkElement(&element->layer->elements, element);
-    state->elementIdMap.erase(element->id);
-    if (CRoomLayerInstanceElement* instanceElement = AsInstanceElement(element)) {
-        auto found = state->instanceIdMap.find(instanceElement->instanceId);
-        if (found != state->instanceIdMap.end() && found->second == instanceElement)
-            state->instanceIdMap.erase(found);
-    }
-    if (state->elementCache == element)
-        state->elementCache = nullptr;
-    delete element;
-}
-
-void FreeLayer(CRoomLayerState* state, CRoomLayer* layer)
-{
-    UnlinkLayer(state, layer);
-    state->layerIdMap.erase(layer->id);
-    delete layer;
-}
-
-// The element goes; so does its layer when that was dynamic and is now
-// empty.
-void DropElementAndEmptyLayer(CRoomLayerState* state, CRoomLayerElement* element)
-{
-    CRoomLayer* layer = element->layer;
-    DropElement(state, element);
-    if (layer != nullptr && layer->dynamic && layer->elements.count == 0)
-        FreeLayer(state, layer);
-}
-
-void MergeInto(CRoomLayerState* state, CRoomLayer* from, CRoomLayer* into)
-{
-    std::vector<CRoomLayerElement*> leading;
-    std::vector<CRoomLayerElement*> middle;
-    std::vector<CRoomLayerElement*> trailing;
     std::vector<CRoomLayerElement*> all;
+    all.reserve(static_cast<size_t>(from->elements.count > 0 ? from->elements.count : 0));
     for (CRoomLayerElement* element = from->elements.head; element != nullptr; element = element->next)
         all.push_back(element);
-    auto deactivatedInstance = [](const CRoomLayerElement* element) {
-        const auto* instanceElement = AsInstanceElement(const_cast<CRoomLayerElement*>(element));
-        return instanceElement != nullptr && instanceElement->instance != nullptr &&
-               InDeactivatedList(instanceElement->instance);
-    };
-    auto activeInstance = [&](const CRoomLayerElement* element) {
-        return element->kind == kLayerElementInstance && !deactivatedInstance(element);
-    };
     size_t lead = 0;
-    while (lead < all.size() && activeInstance(all[lead]))
+    while (lead < all.size() && HoldsActive(all[lead]))
         ++lead;
     size_t trail = all.size();
-    while (trail > lead && deactivatedInstance(all[trail - 1]))
+    while (trail > lead && HoldsDeactivated(all[trail - 1]))
         --trail;
-    leading.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(lead));
-    middle.assign(all.begin() + static_cast<std::ptrdiff_t>(lead), all.begin() + static_cast<std::ptrdiff_t>(trail));
-    trailing.assign(all.begin() + static_cast<std::ptrdiff_t>(trail), all.end());
 
     CRoomLayerElement* lastActive = nullptr;
     CRoomLayerElement* firstDeactivated = nullptr;
     for (CRoomLayerElement* element = into->elements.head; element != nullptr; element = element->next) {
-        if (activeInstance(element))
+        if (HoldsActive(element))
             lastActive = element;
-        if (firstDeactivated == nullptr && deactivatedInstance(element))
+        if (firstDeactivated == nullptr && HoldsDeactivated(element))
             firstDeactivated = element;
     }
     CRoomLayerElement* const oldHead = into->elements.head;
+    CRoomLayerElement* const middleBefore = lastActive != nullptr ? lastActive->next : oldHead;
+
     from->elements = CRoomLayerElementList{};
     for (CRoomLayerElement* element : all) {
         element->layer = into;
         element->next = nullptr;
         element->previous = nullptr;
-        if (CRoomLayerInstanceElement* instanceElement = AsInstanceElement(element)) {
-            if (instanceElement->instance != nullptr)
-                instanceElement->instance->m_layerID = into->id;
+        if (element->kind == kLayerElementInstance) {
+            CInstance* instance = static_cast<CRoomLayerInstanceElement*>(element)->instance;
+            if (instance != nullptr)
+                instance->m_layerID = into->id;
         }
     }
     CRoomLayerElementList* list = &into->elements;
-    for (CRoomLayerElement* element : leading)
-        InsertElementBefore(list, element, oldHead);
-    CRoomLayerElement* middleBefore = lastActive != nullptr ? lastActive->next : oldHead;
-    for (CRoomLayerElement* element : middle)
-        InsertElementBefore(list, element, middleBefore);
-    for (CRoomLayerElement* element : trailing)
-        InsertElementBefore(list, element, firstDeactivated);
-    FreeLayer(state, from);
+    for (size_t i = 0; i < lead; ++i)
+        InsertElementBefore(list, all[i], oldHead);
+    for (size_t i = lead; i < trail; ++i)
+        InsertElementBefore(list, all[i], middleBefore);
+    for (size_t i = trail; i < all.size(); ++i)
+        InsertElementBefore(list, all[i], firstDeactivated);
+
+    UnlinkLayer(state, from);
+    IntHashMap_Remove(&state->layerIdMap, from->id);
+    LayerPool_Return(from);
+    (void)room;
 }
 
 } // namespace
 
-CRoomLayerState* RoomLayers_State(CRoom* room)
-{
-    RoomLayerEntry* entry = EntryOf(room);
-    return entry != nullptr ? &entry->state : nullptr;
-}
-
-void RoomLayers_FreeRoom(CRoom* room)
-{
-    auto found = g_roomLayers.find(room);
-    if (found == g_roomLayers.end())
-        return;
-    CRoomLayerState& state = found->second->state;
-    for (CRoomLayer* layer = state.head; layer != nullptr;) {
-        CRoomLayer* const next = layer->next;
-        for (CRoomLayerElement* element = layer->elements.head; element != nullptr;) {
-            CRoomLayerElement* const following = element->next;
-            delete element;
-            element = following;
-        }
-        delete layer;
-        layer = next;
-    }
-    g_roomLayers.erase(found);
-}
+void RoomLayers_FreeRoom(CRoom* room) { RoomLayers_ClearRoom(room); }
 
 void RoomLayers_FreeAll()
 {
-    while (!g_roomLayers.empty())
-        RoomLayers_FreeRoom(const_cast<CRoom*>(g_roomLayers.begin()->first));
-    g_MaxDataLayerId = 0;
-    g_LastRuntimeLayerId = 0;
-}
-
-CRoomLayer* RoomLayers_LayerById(CRoom* room, int32_t layerId)
-{
-    CRoomLayerState* state = RoomLayers_State(room);
-    if (state == nullptr)
-        return nullptr;
-    auto found = state->layerIdMap.find(layerId);
-    return found != state->layerIdMap.end() ? found->second : nullptr;
-}
-
-CRoomLayer* RoomLayers_LayerAtDepth(CRoom* room, int32_t depth, bool dynamicOnly)
-{
-    CRoomLayerState* state = RoomLayers_State(room);
-    for (CRoomLayer* layer = state != nullptr ? state->head : nullptr; layer != nullptr; layer = layer->next) {
-        if (layer->depth > depth)
-            break;
-        if (layer->depth == depth && (!dynamicOnly || layer->dynamic))
-            return layer;
+    RoomLayers_ClearRoom(g_CurrentRoom);
+    if (g_CurrentRoom != nullptr) {
+        RoomLayerIdMap_Init(&g_CurrentRoom->m_layers.layerIdMap);
+        RoomElementIdMap_Init(&g_CurrentRoom->m_layers.elementIdMap);
+        RoomInstanceElementMap_Init(&g_CurrentRoom->m_layers.instanceIdMap);
     }
-    return nullptr;
+    RoomLayers_ResetIds();
 }
 
-int32_t RoomLayers_InstanceLayerId(CRoom* room, int32_t instanceId)
-{
-    CRoomLayerState* state = RoomLayers_State(room);
-    if (state == nullptr)
-        return -1;
-    const CRoomLayerInstanceElement* element = InstanceElement(state, instanceId);
-    return element != nullptr && element->layer != nullptr ? element->layer->id : -1;
-}
+void RoomLayers_SyncRoom(CRoom*) {}
 
-CRoomLayerElement* RoomLayers_ElementById(CRoom* room, int32_t elementId, CRoomLayer** layerOut)
+int32_t RoomLayers_TruncatedDepth(float depth)
 {
-    CRoomLayerState* state = RoomLayers_State(room);
-    CRoomLayerElement* element = nullptr;
-    if (state != nullptr) {
-        if (state->elementCache != nullptr && state->elementCache->id == elementId) {
-            element = state->elementCache;
-        } else {
-            auto found = state->elementIdMap.find(elementId);
-            element = found != state->elementIdMap.end() ? found->second : nullptr;
-            state->elementCache = element;
-        }
-    }
-    if (layerOut != nullptr)
-        *layerOut = element != nullptr ? element->layer : nullptr;
-    return element;
-}
-
-CRoomLayer* RoomLayers_CreateLayer(CRoom* room, int32_t depth, const char* name)
-{
-    CRoomLayer* layer = RoomLayers_CreateDynamicLayer(room, depth);
-    if (layer != nullptr) {
-        layer->dynamic = false;
-        layer->name = name != nullptr ? strdup(name) : nullptr;
-    }
-    return layer;
+    const double truncated = std::trunc(static_cast<double>(depth));
+    if (std::isnan(truncated))
+        return 0;
+    if (truncated >= 2147483647.0)
+        return INT32_MAX;
+    if (truncated <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(truncated);
 }
 
 CRoomLayer* RoomLayers_CreateDynamicLayer(CRoom* room, int32_t depth)
 {
-    auto* layer = new CRoomLayer();
-    layer->id = std::max(g_LastRuntimeLayerId, g_MaxDataLayerId) + 1;
-    g_LastRuntimeLayerId = layer->id;
+    CRoomLayer* layer = LayerPool_Take();
+    layer->id = RoomLayers_NextRuntimeLayerId();
     layer->depth = depth;
     layer->dynamic = true;
-    CRoomLayerState* state = RoomLayers_State(room);
-    if (state == nullptr) {
-        // Nothing would own it.
-        delete layer;
-        return nullptr;
-    }
-    CRoomLayer* before = state->head;
-    while (before != nullptr && before->depth <= depth)
-        before = before->next;
-    InsertLayerBefore(state, layer, before);
-    state->layerIdMap[layer->id] = layer;
+    if (room != nullptr)
+        RoomLayers_InsertLayerByDepth(room, layer);
     return layer;
 }
 
@@ -347,7 +174,7 @@ void RoomLayers_PlaceInstance(CRoom* room, CInstance* instance)
         return;
     CRoomLayer* layer = instance->m_layerID != -1 ? RoomLayers_LayerById(room, instance->m_layerID) : nullptr;
     if (layer == nullptr) {
-        const int32_t depth = TruncatedDepth(instance->i_depth);
+        const int32_t depth = RoomLayers_TruncatedDepth(instance->i_depth);
         layer = RoomLayers_LayerAtDepth(room, depth, true);
         if (layer == nullptr)
             layer = RoomLayers_CreateDynamicLayer(room, depth);
@@ -360,11 +187,11 @@ void RoomLayers_AddInstanceToLayer(CRoom* room, CRoomLayer* layer, CInstance* in
     CRoomLayerState* state = RoomLayers_State(room);
     if (state == nullptr || layer == nullptr || instance == nullptr || instance->HasFlag(kInstFlagOnLayer))
         return;
-    CRoomLayerInstanceElement* element = InstanceElement(state, instance->i_id);
+    CRoomLayerInstanceElement* element = InstanceElementOf(state, instance->i_id);
     bool isNew = false;
     if (element == nullptr) {
-        element = new CRoomLayerInstanceElement();
-        element->id = g_NextElementId++;
+        element = InstanceElementPool_Take();
+        element->id = RoomLayers_NextElementId();
         element->instanceId = instance->i_id;
         isNew = true;
     } else if (element->instance != nullptr) {
@@ -377,10 +204,27 @@ void RoomLayers_AddInstanceToLayer(CRoom* room, CRoomLayer* layer, CInstance* in
     instance->i_depth = static_cast<float>(layer->depth);
     element->created = true;
     if (isNew) {
-        LinkElement(state, layer, element, InDeactivatedList(instance));
-    } else if (instance->HasFlag(kInstFlagDeactivated) && element->layer != nullptr) {
-        UnlinkElement(&element->layer->elements, element);
-        InsertElementBefore(&element->layer->elements, element, nullptr);
+        RoomLayers_LinkElement(room, layer, element, InDeactivatedList(instance));
+        return;
+    }
+    // A kept element lying in another layer (one made for the instance's id
+    // while the instance joins a layer by name) moves with it, so that the
+    // instance's layer id and its element agree.
+    if (element->layer != layer) {
+        if (element->layer != nullptr)
+            UnlinkElement(&element->layer->elements, element);
+        element->layer = nullptr;
+        if (instance->HasFlag(kInstFlagDeactivated)) {
+            InsertElementBefore(&layer->elements, element, nullptr);
+        } else {
+            InsertElementBefore(&layer->elements, element, layer->elements.head);
+        }
+        element->layer = layer;
+        return;
+    }
+    if (instance->HasFlag(kInstFlagDeactivated)) {
+        UnlinkElement(&layer->elements, element);
+        InsertElementBefore(&layer->elements, element, nullptr);
     }
 }
 
@@ -401,7 +245,7 @@ void RoomLayers_RemoveInstanceFromLayer(CRoom* room, CRoomLayer* layer, CInstanc
     CRoomLayerState* state = RoomLayers_State(room);
     if (state == nullptr || layer == nullptr || instance == nullptr || !instance->HasFlag(kInstFlagOnLayer))
         return;
-    CRoomLayerInstanceElement* element = InstanceElement(state, instance->i_id);
+    CRoomLayerInstanceElement* element = InstanceElementOf(state, instance->i_id);
     if (element == nullptr || element->layer == nullptr)
         return;
     if (element->layer != layer) {
@@ -409,11 +253,16 @@ void RoomLayers_RemoveInstanceFromLayer(CRoom* room, CRoomLayer* layer, CInstanc
                              layer->id);
         return;
     }
-    DropElement(state, element);
+    IntHashMap_Remove(&state->elementIdMap, element->id);
+    IntHashMap_Remove(&state->instanceIdMap, instance->i_id);
+    UnlinkElement(&layer->elements, element);
+    if (state->elementCache == element)
+        state->elementCache = nullptr;
+    ElementPool_Return(element);
     instance->m_Instflags &= ~kInstFlagOnLayer;
     instance->m_layerID = -1;
     if (layer->dynamic && layer->elements.count == 0)
-        RoomLayers_RemoveLayer(room, layer);
+        RoomLayers_RemoveLayer(room, layer->id);
 }
 
 void RoomLayers_ReorderInstance(CRoom* room, CInstance* instance)
@@ -422,7 +271,7 @@ void RoomLayers_ReorderInstance(CRoom* room, CInstance* instance)
     if (state == nullptr || instance == nullptr || !instance->HasFlag(kInstFlagOnLayer))
         return;
     CRoomLayer* layer = RoomLayers_LayerById(room, instance->m_layerID);
-    CRoomLayerInstanceElement* element = InstanceElement(state, instance->i_id);
+    CRoomLayerInstanceElement* element = InstanceElementOf(state, instance->i_id);
     if (layer == nullptr || element == nullptr || element->layer == nullptr)
         return;
     UnlinkElement(&element->layer->elements, element);
@@ -438,13 +287,14 @@ void RoomLayers_InstanceDepthChanged(CRoom* room, CInstance* instance)
     CRoomLayer* layer = RoomLayers_LayerById(room, instance->m_layerID);
     if (layer == nullptr)
         return;
-    const int32_t depth = TruncatedDepth(instance->i_depth);
+    const int32_t depth = RoomLayers_TruncatedDepth(instance->i_depth);
     if (depth == layer->depth)
         return;
     const float difference = instance->i_depth - static_cast<float>(layer->depth);
     if (std::fabs(static_cast<double>(difference)) < 20.0 && layer->dynamic && layer->elements.count == 1) {
-        const CRoomLayerInstanceElement* only = AsInstanceElement(layer->elements.head);
-        if (only != nullptr && only->instance == instance)
+        const CRoomLayerElement* only = layer->elements.head;
+        if (only->kind == kLayerElementInstance &&
+            static_cast<const CRoomLayerInstanceElement*>(only)->instance == instance)
             RoomLayers_SetLayerDepth(room, layer, depth, true);
         return;
     }
@@ -476,7 +326,7 @@ void RoomLayers_SetLayerDepth(CRoom* room, CRoomLayer* layer, int32_t depth, boo
                 return;
             }
             if (mayMerge && at->depth == depth && at->dynamic) {
-                MergeInto(state, layer, at);
+                MergeInto(room, state, layer, at);
                 return;
             }
         }
@@ -495,76 +345,8 @@ void RoomLayers_SetLayerDepth(CRoom* room, CRoomLayer* layer, int32_t depth, boo
             return;
         }
         if (mayMerge && at->depth == depth && at->dynamic) {
-            MergeInto(state, layer, at);
+            MergeInto(room, state, layer, at);
             return;
         }
-    }
-}
-
-void RoomLayers_RemoveLayer(CRoom* room, CRoomLayer* layer)
-{
-    CRoomLayerState* state = RoomLayers_State(room);
-    if (state == nullptr || layer == nullptr || layer->beingRemoved)
-        return;
-    layer->beingRemoved = true;
-    while (CRoomLayerElement* element = layer->elements.head) {
-        if (CRoomLayerInstanceElement* instanceElement = AsInstanceElement(element)) {
-            if (instanceElement->instance != nullptr) {
-                instanceElement->instance->m_Instflags &= ~kInstFlagOnLayer;
-                instanceElement->instance->m_layerID = -1;
-            }
-        }
-        DropElement(state, element);
-    }
-    FreeLayer(state, layer);
-}
-
-void RoomLayers_SyncRoom(CRoom* room)
-{
-    RoomLayerEntry* entry = EntryOf(room);
-    if (entry == nullptr)
-        return;
-    CRoomLayerState* state = &entry->state;
-    std::unordered_set<const CRoomLayerElement*> seen;
-    for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactive}) {
-        for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext) {
-            CRoomLayerInstanceElement* element = InstanceElement(state, instance->i_id);
-            const bool bound = element != nullptr && element->instance == instance && element->layer != nullptr &&
-                               instance->HasFlag(kInstFlagOnLayer);
-            if (bound) {
-                RoomLayers_InstanceDepthChanged(room, instance);
-            } else {
-                // Marked as on a layer of another room (a carried or copied
-                // instance): it is on none of ours.
-                instance->m_Instflags &= ~kInstFlagOnLayer;
-                if (element != nullptr)
-                    DropElementAndEmptyLayer(state, element);
-                RoomLayers_PlaceInstance(room, instance);
-            }
-            element = InstanceElement(state, instance->i_id);
-            if (element == nullptr)
-                continue;
-            seen.insert(element);
-            const bool deactivated = InDeactivatedList(instance);
-            const bool wasDeactivated = entry->placedDeactivated.count(instance->i_id) != 0;
-            if (bound && deactivated != wasDeactivated && element->layer != nullptr) {
-                UnlinkElement(&element->layer->elements, element);
-                InsertElementBefore(&element->layer->elements, element,
-                                    deactivated ? nullptr : element->layer->elements.head);
-            }
-            if (deactivated)
-                entry->placedDeactivated.insert(instance->i_id);
-            else
-                entry->placedDeactivated.erase(instance->i_id);
-        }
-    }
-    std::vector<CRoomLayerElement*> gone;
-    for (const auto& [id, element] : state->instanceIdMap) {
-        if (seen.count(element) == 0)
-            gone.push_back(element);
-    }
-    for (CRoomLayerElement* element : gone) {
-        entry->placedDeactivated.erase(static_cast<CRoomLayerInstanceElement*>(element)->instanceId);
-        DropElementAndEmptyLayer(state, element);
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/layers/layer_elements.h"
 #include "engine/layers/room_layers.h"
 #include "engine/platform/console.h"
 #include "engine/runtime/runtime_error.h"
