@@ -23,11 +23,19 @@ bool NamesScript(const RValue* value)
     }
 }
 
+// A value let through by a caught error (a string, an array) names nothing
+// to run: reading it as a number would report again on every frame.
 bool NamesScriptToRun(const RValue* value)
 {
-    if (RValue_GetKind(value) == VALUE_OBJECT)
-        return value->obj != nullptr && value->obj->IsFunction();
-    return KZGI32(value, 0) >= 0;
+    switch (RValue_GetKind(value)) {
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL: return KZGI32(value, 0) >= 0;
+    case VALUE_REF: return RefValue_Index(value->i64) >= 0;
+    case VALUE_OBJECT: return value->obj != nullptr && value->obj->IsFunction();
+    default: return false;
+    }
 }
 
 void StoreValue(CRoomLayer* layer, RValue* slot, const RValue* value)

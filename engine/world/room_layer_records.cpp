@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "engine/world/room_layer_pools.h"
 
@@ -62,7 +63,12 @@ void CRoomLayerTilemapElement::Resize(int32_t w, int32_t h)
     const uint64_t cells = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
     if (cells > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
         return;
-    auto words = std::make_unique<uint32_t[]>(static_cast<size_t>(cells));
+    std::unique_ptr<uint32_t[]> words;
+    try {
+        words = std::make_unique<uint32_t[]>(static_cast<size_t>(cells));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     if (tiles != nullptr) {
         const int32_t keepWidth = std::min(w, width);
         const int32_t keepHeight = std::min(h, height);

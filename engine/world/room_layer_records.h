@@ -107,7 +107,7 @@ struct CRoomLayerTilemapElement : CRoomLayerElement {
     void SetOwnedTiles(std::unique_ptr<uint32_t[]> words, int32_t newWidth, int32_t newHeight);
     // Resizes to w x h cells (each at least 1), keeping the overlapping
     // rectangle and zeroing the rest; nothing when the size is unchanged or
-    // w x h words would not fit in memory's index range.
+    // w x h words exceed the int32 range or cannot be allocated.
     void Resize(int32_t w, int32_t h);
 };
 

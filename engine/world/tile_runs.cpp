@@ -13,13 +13,13 @@ uint32_t WordAt(const uint8_t* bytes)
 }
 
 // One run's header at `at`: its word count and the bytes it takes.
-struct Run {
+struct TileRun {
     int64_t words;
     size_t bytes;
     bool repeat;
 };
 
-Run RunAt(uint8_t header)
+TileRun TileRunAt(uint8_t header)
 {
     if ((header & kRepeatBit) != 0)
         return {static_cast<int64_t>(header & kRunLengthMask) + 1, 5, true};
@@ -35,7 +35,7 @@ bool TileRuns_Measure(const uint8_t* runs, size_t available, int64_t words, size
     while (remaining > 0) {
         if (at >= available)
             return false;
-        const Run run = RunAt(runs[at]);
+        const TileRun run = TileRunAt(runs[at]);
         if (run.bytes > available - at)
             return false;
         at += run.bytes;
@@ -56,7 +56,7 @@ TileRunsResult TileRuns_Decode(const uint8_t* runs, size_t available, uint32_t* 
             result.complete = false;
             break;
         }
-        const Run run = RunAt(runs[at]);
+        const TileRun run = TileRunAt(runs[at]);
         if (run.bytes > available - at) {
             result.complete = false;
             break;

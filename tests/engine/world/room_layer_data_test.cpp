@@ -19,13 +19,13 @@
 
 namespace {
 
-uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at)
+uint32_t LayerWordAt(const std::vector<uint8_t>& bytes, size_t at)
 {
     uint32_t word = 0;
     std::memcpy(&word, &bytes[at], 4);
     return word;
 }
-void PutWord(std::vector<uint8_t>& bytes, size_t at, uint32_t word) { std::memcpy(&bytes[at], &word, 4); }
+void PatchLayerWord(std::vector<uint8_t>& bytes, size_t at, uint32_t word) { std::memcpy(&bytes[at], &word, 4); }
 
 std::vector<uint8_t> Runs(std::initializer_list<uint32_t> headersAndWords, std::initializer_list<bool> isHeader)
 {
@@ -161,18 +161,18 @@ struct LayerOffsets {
 
     size_t RoomRecord() const
     {
-        for (size_t at = 8; at + 8 <= bytes.size(); at += 8 + WordAt(bytes, at + 4)) {
+        for (size_t at = 8; at + 8 <= bytes.size(); at += 8 + LayerWordAt(bytes, at + 4)) {
             if (std::memcmp(&bytes[at], "ROOM", 4) == 0)
-                return WordAt(bytes, at + 8 + 4);
+                return LayerWordAt(bytes, at + 8 + 4);
         }
         return 0;
     }
     size_t ListField() const { return RoomRecord() + 88; }
-    size_t List() const { return WordAt(bytes, ListField()); }
-    size_t Layer(int i) const { return WordAt(bytes, List() + 4 + 4 * i); }
-    size_t TypeData(int i) const { return Layer(i) + 48 + 12 * WordAt(bytes, Layer(i) + 44); }
+    size_t List() const { return LayerWordAt(bytes, ListField()); }
+    size_t Layer(int i) const { return LayerWordAt(bytes, List() + 4 + 4 * i); }
+    size_t TypeData(int i) const { return Layer(i) + 48 + 12 * LayerWordAt(bytes, Layer(i) + 44); }
     // Entry `entry` of asset list `list` (0 tiles ... 3 particle systems).
-    size_t AssetEntry(int list, int entry) const { return WordAt(bytes, TypeData(2) + 4 * list) + 4 + 4 * entry; }
+    size_t AssetEntry(int list, int entry) const { return LayerWordAt(bytes, TypeData(2) + 4 * list) + 4 + 4 * entry; }
 };
 
 class RoomLayerDataTest : public ::testing::Test {
@@ -194,10 +194,10 @@ protected:
         const std::vector<uint8_t>& image = g_GameData.bytes;
         size_t payload = 0;
         uint32_t size = 0;
-        for (size_t at = 8; at + 8 <= image.size(); at += 8 + WordAt(image, at + 4)) {
+        for (size_t at = 8; at + 8 <= image.size(); at += 8 + LayerWordAt(image, at + 4)) {
             if (std::memcmp(&image[at], "ROOM", 4) == 0) {
                 payload = at + 8;
-                size = WordAt(image, at + 4);
+                size = LayerWordAt(image, at + 4);
             }
         }
         testing::internal::CaptureStdout();
@@ -222,77 +222,77 @@ TEST_F(RoomLayerDataTest, SoundLayerListsLoad)
 
 TEST_F(RoomLayerDataTest, BrokenLayerDataFailsWithItsOffset)
 {
-    using Bytes = std::vector<uint8_t>;
+    using FileBytes = std::vector<uint8_t>;
     struct Case {
         const char* name;
-        std::function<size_t(Bytes&, const LayerOffsets&)> breakIt;  // answers the offset at fault
+        std::function<size_t(FileBytes&, const LayerOffsets&)> breakIt;  // answers the offset at fault
         const char* message;
     };
     const Case cases[] = {
         {"a layer list outside the file",
-         [](Bytes& b, const LayerOffsets& o) { PutWord(b, o.ListField(), 0xFFFFFFF0u); return size_t{0xFFFFFFF0u}; },
+         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.ListField(), 0xFFFFFFF0u); return size_t{0xFFFFFFF0u}; },
          "field outside the file"},
         {"a layer count past the file",
-         [](Bytes& b, const LayerOffsets& o) { PutWord(b, o.List(), 0x40000000u); return o.List(); },
+         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.List(), 0x40000000u); return o.List(); },
          "layer count 1073741824 runs past the file"},
         {"a layer record outside the file",
-         [](Bytes& b, const LayerOffsets& o) { PutWord(b, o.List() + 8, static_cast<uint32_t>(b.size() - 20)); return o.List() + 8; },
+         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.List() + 8, static_cast<uint32_t>(b.size() - 20)); return o.List() + 8; },
          "layer record offset"},
         {"a layer record offset of 0",
-         [](Bytes& b, const LayerOffsets& o) { PutWord(b, o.List() + 4, 0); return o.List() + 4; },
+         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.List() + 4, 0); return o.List() + 4; },
          "layer record offset 0 outside the file"},
         {"a layer name outside the file",
-         [](Bytes& b, const LayerOffsets& o) { PutWord(b, o.Layer(1), 0x7FFFFFFFu); return o.Layer(1); },
+         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.Layer(1), 0x7FFFFFFFu); return o.Layer(1); },
          "string offset 2147483647 outside the file"},
         {"an effect type without its end inside the file",
-         [](Bytes& b, const LayerOffsets& o) {
+         [](FileBytes& b, const LayerOffsets& o) {
              b.back() = 'x';
-             PutWord(b, o.Layer(4) + 40, static_cast<uint32_t>(b.size() - 1));
+             PatchLayerWord(b, o.Layer(4) + 40, static_cast<uint32_t>(b.size() - 1));
              return o.Layer(4) + 40;
          },
          "string offset"},
         {"a property count past the file",
-         [](Bytes& b, const LayerOffsets& o) { PutWord(b, o.Layer(4) + 44, 0x20000000u); return o.Layer(4) + 44; },
+         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.Layer(4) + 44, 0x20000000u); return o.Layer(4) + 44; },
          "effect property count 536870912 runs past the file"},
         {"a property of an unknown type",
-         [](Bytes& b, const LayerOffsets& o) { PutWord(b, o.Layer(4) + 60, 3); return o.Layer(4) + 60; },
+         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.Layer(4) + 60, 3); return o.Layer(4) + 60; },
          "effect property type 3 is not 0, 1 or 2"},
         {"a property value outside the file",
-         [](Bytes& b, const LayerOffsets& o) { PutWord(b, o.Layer(4) + 56, 0xFFFFFFFFu); return o.Layer(4) + 56; },
+         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.Layer(4) + 56, 0xFFFFFFFFu); return o.Layer(4) + 56; },
          "string offset 4294967295 outside the file"},
         {"an instance count past the file",
-         [](Bytes& b, const LayerOffsets& o) { PutWord(b, o.TypeData(1), 0x10000000u); return o.TypeData(1); },
+         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.TypeData(1), 0x10000000u); return o.TypeData(1); },
          "instance count 268435456 runs past the file"},
         {"an asset list outside the file",
-         [](Bytes& b, const LayerOffsets& o) { PutWord(b, o.TypeData(2) + 4, 0xFFFFFF00u); return size_t{0xFFFFFF00u}; },
+         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.TypeData(2) + 4, 0xFFFFFF00u); return size_t{0xFFFFFF00u}; },
          "field outside the file"},
         {"a legacy tile record outside the file",
-         [](Bytes& b, const LayerOffsets& o) { PutWord(b, o.AssetEntry(0, 0), static_cast<uint32_t>(b.size() - 8)); return o.AssetEntry(0, 0); },
+         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.AssetEntry(0, 0), static_cast<uint32_t>(b.size() - 8)); return o.AssetEntry(0, 0); },
          "legacy tile record offset"},
         {"a particle system record offset of 0",
-         [](Bytes& b, const LayerOffsets& o) { PutWord(b, o.AssetEntry(3, 0), 0); return o.AssetEntry(3, 0); },
+         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.AssetEntry(3, 0), 0); return o.AssetEntry(3, 0); },
          "particle system record offset 0 outside the file"},
         {"a placed sprite's name outside the file",
-         [](Bytes& b, const LayerOffsets& o) {
-             const size_t record = WordAt(b, o.AssetEntry(1, 0));
-             PutWord(b, record, 0xFFFFFF00u);
+         [](FileBytes& b, const LayerOffsets& o) {
+             const size_t record = LayerWordAt(b, o.AssetEntry(1, 0));
+             PatchLayerWord(b, record, 0xFFFFFF00u);
              return record;
          },
          "string offset 4294967040 outside the file"},
         {"a tile map of negative width",
-         [](Bytes& b, const LayerOffsets& o) { PutWord(b, o.TypeData(3) + 4, 0xFFFFFFFFu); return o.TypeData(3) + 4; },
+         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.TypeData(3) + 4, 0xFFFFFFFFu); return o.TypeData(3) + 4; },
          "tile map size -1 x 2 is out of range"},
         {"a tile map of too many cells",
-         [](Bytes& b, const LayerOffsets& o) {
-             PutWord(b, o.TypeData(3) + 4, 0x10000);
-             PutWord(b, o.TypeData(3) + 8, 0x10000);
+         [](FileBytes& b, const LayerOffsets& o) {
+             PatchLayerWord(b, o.TypeData(3) + 4, 0x10000);
+             PatchLayerWord(b, o.TypeData(3) + 8, 0x10000);
              return o.TypeData(3) + 4;
          },
          "tile map size 65536 x 65536 is out of range"},
         {"tile words running past the file",
-         [](Bytes& b, const LayerOffsets& o) {
-             PutWord(b, o.TypeData(3) + 4, 4000);
-             PutWord(b, o.TypeData(3) + 8, 4000);
+         [](FileBytes& b, const LayerOffsets& o) {
+             PatchLayerWord(b, o.TypeData(3) + 4, 4000);
+             PatchLayerWord(b, o.TypeData(3) + 8, 4000);
              return o.TypeData(3) + 12;
          },
          "tile map words of 4000 x 4000 cells run past the file"},
