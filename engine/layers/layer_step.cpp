@@ -15,6 +15,8 @@ namespace {
 constexpr int32_t kSpeedFramesPerGameFrame = 1;
 constexpr double kMicrosecondsPerSecond = 1000000.0;
 
+TileSetClockSource g_tileSetClock = nullptr;
+
 int32_t FrameCountOf(int32_t spriteIndex)
 {
     const CSprite* sprite = Sprite_Get(spriteIndex);
@@ -56,7 +58,25 @@ void StepSprite(CRoomLayerSpriteElement* element, double gameSpeed)
     element->imageIndex = WrapOnce(element->imageIndex, sprite->frameCount);
 }
 
+// The tile set's animation clock: frames of the set's frame length, taken
+// modulo its frames per tile. A set without frames, a frame length of 0 or a
+// game speed of 0 leaves it.
+void StepTilemap(CRoomLayerTilemapElement* element, double gameSpeed)
+{
+    int32_t framesPerTile = 0;
+    int64_t frameLength = 0;
+    if (g_tileSetClock == nullptr || !g_tileSetClock(element->tileset, &framesPerTile, &frameLength) ||
+        framesPerTile <= 0 || frameLength <= 0 || gameSpeed == 0.0)
+        return;
+    const double advance = kMicrosecondsPerSecond / static_cast<double>(frameLength) / gameSpeed;
+    const double frame =
+        std::fmod(static_cast<double>(element->frame) + advance, static_cast<double>(framesPerTile));
+    element->frame = static_cast<float>(frame);
+}
+
 } // namespace
+
+void LayerStep_SetTileSetClock(TileSetClockSource source) { g_tileSetClock = source; }
 
 void RoomLayers_UpdateRoom(CRoom* room)
 {
@@ -77,6 +97,8 @@ void RoomLayers_UpdateRoom(CRoom* room)
                 StepBackground(static_cast<CRoomLayerBackgroundElement*>(element), gameSpeed);
             } else if (element->kind == kLayerElementSprite) {
                 StepSprite(static_cast<CRoomLayerSpriteElement*>(element), gameSpeed);
+            } else if (element->kind == kLayerElementTilemapKind) {
+                StepTilemap(static_cast<CRoomLayerTilemapElement*>(element), gameSpeed);
             }
         }
     }
