@@ -1,9 +1,7 @@
 #include "engine/layers/room_layers.h"
 
-#include <algorithm>
 #include <cmath>
-#include <unordered_map>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 #include "engine/layers/layer_elements.h"
@@ -12,28 +10,6 @@
 #include "engine/world/room.h"
 
 namespace {
-
-// What the least flush remembers between calls, per room: the instances
-// last placed as deactivated.
-struct RoomLayerEntry {
-    CRoomLayerState& state;
-    std::unordered_set<int32_t>& placedDeactivated;
-};
-
-std::unordered_map<const CRoom*, std::unordered_set<int32_t>> g_placedDeactivated;
-
-// Toward zero, saturated; NaN is 0.
-int32_t TruncatedDepth(float depth)
-{
-    const double truncated = std::trunc(static_cast<double>(depth));
-    if (std::isnan(truncated))
-        return 0;
-    if (truncated >= 2147483647.0)
-        return INT32_MAX;
-    if (truncated <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(truncated);
-}
 
 bool InDeactivatedList(const CInstance* instance) { return instance->HasFlag(kInstFlagOnDeactivatedList); }
 
@@ -61,7 +37,7 @@ void InsertLayerAfter(CRoomLayerState* state, CRoomLayer* layer, CRoomLayer* aft
     InsertLayerBefore(state, layer, after != nullptr ? after->next : state->head);
 }
 
-// Element list links.
+// Element list links; the count follows.
 void UnlinkElement(CRoomLayerElementList* list, CRoomLayerElement* element)
 {
     (element->previous != nullptr ? element->previous->next : list->head) = element->next;
@@ -80,139 +56,81 @@ void InsertElementBefore(CRoomLayerElementList* list, CRoomLayerElement* element
     ++list->count;
 }
 
-CRoomLayerInstanceElement* AsInstanceElement(CRoomLayerElement* element)
-{
-    return element != nullptr && element->kind == kLayerElementInstance ? static_cast<CRoomLayerInstanceElement*>(element)
-                                                                       : nullptr;
-}
-
-CRoomLayerInstanceElement* InstanceElement(CRoomLayerState* state, int32_t instanceId)
+CRoomLayerInstanceElement* InstanceElementOf(CRoomLayerState* state, int32_t instanceId)
 {
     return IntHashMap_Get(&state->instanceIdMap, instanceId);
 }
 
-// Active instance elements at the head, deactivated ones (at end) at the
-// tail, anything else after the leading run of active instance elements.
-void LinkElement(CRoomLayerState* state, CRoomLayer* layer, CRoomLayerElement* element, bool atEnd)
+// An instance element whose instance is in the room's deactivated list.
+bool HoldsDeactivated(const CRoomLayerElement* element)
 {
-    CRoomLayerElementList* list = &layer->elements;
-    if (atEnd) {
-        InsertElementBefore(list, element, nullptr);
-    } else if (element->kind == kLayerElementInstance) {
-        InsertElementBefore(list, element, list->head);
-    } else {
-        CRoomLayerElement* passed = nullptr;
-        for (CRoomLayerElement* at = list->head; at != nullptr; at = at->next) {
-            const CRoomLayerInstanceElement* instanceElement = AsInstanceElement(at);
-            if (instanceElement == nullptr ||
-                (instanceElement->instance != nullptr && instanceElement->instance->HasFlag(kInstFlagDeactivated)))
-                break;
-            passed = at;
-        }
-        InsertElementBefore(list, element, passed != nullptr ? passed->next : list->head);
-    }
-    element->layer = layer;
-    IntHashMap_Insert(&state->elementIdMap, element->id, element);
-    if (CRoomLayerInstanceElement* instanceElement = AsInstanceElement(element))
-        IntHashMap_Insert(&state->instanceIdMap, instanceElement->instanceId, instanceElement);
+    if (element->kind != kLayerElementInstance)
+        return false;
+    const CInstance* instance = static_cast<const CRoomLayerInstanceElement*>(element)->instance;
+    return instance != nullptr && InDeactivatedList(instance);
 }
 
-// Takes an element out of its layer and the maps and frees it, without
-// reading its instance (which may be gone).
-void DropElement(CRoomLayerState* state, CRoomLayerElement* element)
+bool HoldsActive(const CRoomLayerElement* element)
 {
-    if (element->layer != nullptr)
-        UnlinkElement(&element->layer->elements, element);
-    IntHashMap_Remove(&state->elementIdMap, element->id);
-    if (CRoomLayerInstanceElement* instanceElement = AsInstanceElement(element)) {
-        if (InstanceElement(state, instanceElement->instanceId) == instanceElement)
-            IntHashMap_Remove(&state->instanceIdMap, instanceElement->instanceId);
-    }
-    if (state->elementCache == element)
-        state->elementCache = nullptr;
-    ElementPool_Return(element);
+    return element->kind == kLayerElementInstance && !HoldsDeactivated(element);
 }
 
-void FreeLayer(CRoomLayerState* state, CRoomLayer* layer)
+// Folds `from` into `into` (both in the room's list): its elements in three
+// runs (leading active instance elements, the rest, trailing deactivated
+// instance elements) each to the place of its kind in `into`; `from` goes
+// back to the pool.
+void MergeInto(CRoom* room, CRoomLayerState* state, CRoomLayer* from, CRoomLayer* into)
 {
-    UnlinkLayer(state, layer);
-    IntHashMap_Remove(&state->layerIdMap, layer->id);
-    LayerPool_Return(layer);
-}
-
-// The element goes; so does its layer when that was dynamic and is now
-// empty.
-void DropElementAndEmptyLayer(CRoomLayerState* state, CRoomLayerElement* element)
-{
-    CRoomLayer* layer = element->layer;
-    DropElement(state, element);
-    if (layer != nullptr && layer->dynamic && layer->elements.count == 0)
-        FreeLayer(state, layer);
-}
-
-void MergeInto(CRoomLayerState* state, CRoomLayer* from, CRoomLayer* into)
-{
-    std::vector<CRoomLayerElement*> leading;
-    std::vector<CRoomLayerElement*> middle;
-    std::vector<CRoomLayerElement*> trailing;
     std::vector<CRoomLayerElement*> all;
+    all.reserve(static_cast<size_t>(from->elements.count > 0 ? from->elements.count : 0));
     for (CRoomLayerElement* element = from->elements.head; element != nullptr; element = element->next)
         all.push_back(element);
-    auto deactivatedInstance = [](const CRoomLayerElement* element) {
-        const auto* instanceElement = AsInstanceElement(const_cast<CRoomLayerElement*>(element));
-        return instanceElement != nullptr && instanceElement->instance != nullptr &&
-               InDeactivatedList(instanceElement->instance);
-    };
-    auto activeInstance = [&](const CRoomLayerElement* element) {
-        return element->kind == kLayerElementInstance && !deactivatedInstance(element);
-    };
     size_t lead = 0;
-    while (lead < all.size() && activeInstance(all[lead]))
+    while (lead < all.size() && HoldsActive(all[lead]))
         ++lead;
     size_t trail = all.size();
-    while (trail > lead && deactivatedInstance(all[trail - 1]))
+    while (trail > lead && HoldsDeactivated(all[trail - 1]))
         --trail;
-    leading.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(lead));
-    middle.assign(all.begin() + static_cast<std::ptrdiff_t>(lead), all.begin() + static_cast<std::ptrdiff_t>(trail));
-    trailing.assign(all.begin() + static_cast<std::ptrdiff_t>(trail), all.end());
 
     CRoomLayerElement* lastActive = nullptr;
     CRoomLayerElement* firstDeactivated = nullptr;
     for (CRoomLayerElement* element = into->elements.head; element != nullptr; element = element->next) {
-        if (activeInstance(element))
+        if (HoldsActive(element))
             lastActive = element;
-        if (firstDeactivated == nullptr && deactivatedInstance(element))
+        if (firstDeactivated == nullptr && HoldsDeactivated(element))
             firstDeactivated = element;
     }
     CRoomLayerElement* const oldHead = into->elements.head;
+    CRoomLayerElement* const middleBefore = lastActive != nullptr ? lastActive->next : oldHead;
+
     from->elements = CRoomLayerElementList{};
     for (CRoomLayerElement* element : all) {
         element->layer = into;
         element->next = nullptr;
         element->previous = nullptr;
-        if (CRoomLayerInstanceElement* instanceElement = AsInstanceElement(element)) {
-            if (instanceElement->instance != nullptr)
-                instanceElement->instance->m_layerID = into->id;
+        if (element->kind == kLayerElementInstance) {
+            CInstance* instance = static_cast<CRoomLayerInstanceElement*>(element)->instance;
+            if (instance != nullptr)
+                instance->m_layerID = into->id;
         }
     }
     CRoomLayerElementList* list = &into->elements;
-    for (CRoomLayerElement* element : leading)
-        InsertElementBefore(list, element, oldHead);
-    CRoomLayerElement* middleBefore = lastActive != nullptr ? lastActive->next : oldHead;
-    for (CRoomLayerElement* element : middle)
-        InsertElementBefore(list, element, middleBefore);
-    for (CRoomLayerElement* element : trailing)
-        InsertElementBefore(list, element, firstDeactivated);
-    FreeLayer(state, from);
+    for (size_t i = 0; i < lead; ++i)
+        InsertElementBefore(list, all[i], oldHead);
+    for (size_t i = lead; i < trail; ++i)
+        InsertElementBefore(list, all[i], middleBefore);
+    for (size_t i = trail; i < all.size(); ++i)
+        InsertElementBefore(list, all[i], firstDeactivated);
+
+    UnlinkLayer(state, from);
+    IntHashMap_Remove(&state->layerIdMap, from->id);
+    LayerPool_Return(from);
+    (void)room;
 }
 
 } // namespace
 
-void RoomLayers_FreeRoom(CRoom* room)
-{
-    RoomLayers_ClearRoom(room);
-    g_placedDeactivated.erase(room);
-}
+void RoomLayers_FreeRoom(CRoom* room) { RoomLayers_ClearRoom(room); }
 
 void RoomLayers_FreeAll()
 {
@@ -222,24 +140,31 @@ void RoomLayers_FreeAll()
         RoomElementIdMap_Init(&g_CurrentRoom->m_layers.elementIdMap);
         RoomInstanceElementMap_Init(&g_CurrentRoom->m_layers.instanceIdMap);
     }
-    g_placedDeactivated.clear();
     RoomLayers_ResetIds();
+}
+
+void RoomLayers_SyncRoom(CRoom*) {}
+
+int32_t RoomLayers_TruncatedDepth(float depth)
+{
+    const double truncated = std::trunc(static_cast<double>(depth));
+    if (std::isnan(truncated))
+        return 0;
+    if (truncated >= 2147483647.0)
+        return INT32_MAX;
+    if (truncated <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(truncated);
 }
 
 CRoomLayer* RoomLayers_CreateDynamicLayer(CRoom* room, int32_t depth)
 {
-    CRoomLayerState* state = RoomLayers_State(room);
-    if (state == nullptr)
-        return nullptr;  // nothing would own it
     CRoomLayer* layer = LayerPool_Take();
     layer->id = RoomLayers_NextRuntimeLayerId();
     layer->depth = depth;
     layer->dynamic = true;
-    CRoomLayer* before = state->head;
-    while (before != nullptr && before->depth <= depth)
-        before = before->next;
-    InsertLayerBefore(state, layer, before);
-    IntHashMap_Insert(&state->layerIdMap, layer->id, layer);
+    if (room != nullptr)
+        RoomLayers_InsertLayerByDepth(room, layer);
     return layer;
 }
 
@@ -249,7 +174,7 @@ void RoomLayers_PlaceInstance(CRoom* room, CInstance* instance)
         return;
     CRoomLayer* layer = instance->m_layerID != -1 ? RoomLayers_LayerById(room, instance->m_layerID) : nullptr;
     if (layer == nullptr) {
-        const int32_t depth = TruncatedDepth(instance->i_depth);
+        const int32_t depth = RoomLayers_TruncatedDepth(instance->i_depth);
         layer = RoomLayers_LayerAtDepth(room, depth, true);
         if (layer == nullptr)
             layer = RoomLayers_CreateDynamicLayer(room, depth);
@@ -262,7 +187,7 @@ void RoomLayers_AddInstanceToLayer(CRoom* room, CRoomLayer* layer, CInstance* in
     CRoomLayerState* state = RoomLayers_State(room);
     if (state == nullptr || layer == nullptr || instance == nullptr || instance->HasFlag(kInstFlagOnLayer))
         return;
-    CRoomLayerInstanceElement* element = InstanceElement(state, instance->i_id);
+    CRoomLayerInstanceElement* element = InstanceElementOf(state, instance->i_id);
     bool isNew = false;
     if (element == nullptr) {
         element = InstanceElementPool_Take();
@@ -279,10 +204,27 @@ void RoomLayers_AddInstanceToLayer(CRoom* room, CRoomLayer* layer, CInstance* in
     instance->i_depth = static_cast<float>(layer->depth);
     element->created = true;
     if (isNew) {
-        LinkElement(state, layer, element, InDeactivatedList(instance));
-    } else if (instance->HasFlag(kInstFlagDeactivated) && element->layer != nullptr) {
-        UnlinkElement(&element->layer->elements, element);
-        InsertElementBefore(&element->layer->elements, element, nullptr);
+        RoomLayers_LinkElement(room, layer, element, InDeactivatedList(instance));
+        return;
+    }
+    // A kept element lying in another layer (one made for the instance's id
+    // while the instance joins a layer by name) moves with it, so that the
+    // instance's layer id and its element agree.
+    if (element->layer != layer) {
+        if (element->layer != nullptr)
+            UnlinkElement(&element->layer->elements, element);
+        element->layer = nullptr;
+        if (instance->HasFlag(kInstFlagDeactivated)) {
+            InsertElementBefore(&layer->elements, element, nullptr);
+        } else {
+            InsertElementBefore(&layer->elements, element, layer->elements.head);
+        }
+        element->layer = layer;
+        return;
+    }
+    if (instance->HasFlag(kInstFlagDeactivated)) {
+        UnlinkElement(&layer->elements, element);
+        InsertElementBefore(&layer->elements, element, nullptr);
     }
 }
 
@@ -303,7 +245,7 @@ void RoomLayers_RemoveInstanceFromLayer(CRoom* room, CRoomLayer* layer, CInstanc
     CRoomLayerState* state = RoomLayers_State(room);
     if (state == nullptr || layer == nullptr || instance == nullptr || !instance->HasFlag(kInstFlagOnLayer))
         return;
-    CRoomLayerInstanceElement* element = InstanceElement(state, instance->i_id);
+    CRoomLayerInstanceElement* element = InstanceElementOf(state, instance->i_id);
     if (element == nullptr || element->layer == nullptr)
         return;
     if (element->layer != layer) {
@@ -311,7 +253,12 @@ void RoomLayers_RemoveInstanceFromLayer(CRoom* room, CRoomLayer* layer, CInstanc
                              layer->id);
         return;
     }
-    DropElement(state, element);
+    IntHashMap_Remove(&state->elementIdMap, element->id);
+    IntHashMap_Remove(&state->instanceIdMap, instance->i_id);
+    UnlinkElement(&layer->elements, element);
+    if (state->elementCache == element)
+        state->elementCache = nullptr;
+    ElementPool_Return(element);
     instance->m_Instflags &= ~kInstFlagOnLayer;
     instance->m_layerID = -1;
     if (layer->dynamic && layer->elements.count == 0)
@@ -324,7 +271,7 @@ void RoomLayers_ReorderInstance(CRoom* room, CInstance* instance)
     if (state == nullptr || instance == nullptr || !instance->HasFlag(kInstFlagOnLayer))
         return;
     CRoomLayer* layer = RoomLayers_LayerById(room, instance->m_layerID);
-    CRoomLayerInstanceElement* element = InstanceElement(state, instance->i_id);
+    CRoomLayerInstanceElement* element = InstanceElementOf(state, instance->i_id);
     if (layer == nullptr || element == nullptr || element->layer == nullptr)
         return;
     UnlinkElement(&element->layer->elements, element);
@@ -340,13 +287,14 @@ void RoomLayers_InstanceDepthChanged(CRoom* room, CInstance* instance)
     CRoomLayer* layer = RoomLayers_LayerById(room, instance->m_layerID);
     if (layer == nullptr)
         return;
-    const int32_t depth = TruncatedDepth(instance->i_depth);
+    const int32_t depth = RoomLayers_TruncatedDepth(instance->i_depth);
     if (depth == layer->depth)
         return;
     const float difference = instance->i_depth - static_cast<float>(layer->depth);
     if (std::fabs(static_cast<double>(difference)) < 20.0 && layer->dynamic && layer->elements.count == 1) {
-        const CRoomLayerInstanceElement* only = AsInstanceElement(layer->elements.head);
-        if (only != nullptr && only->instance == instance)
+        const CRoomLayerElement* only = layer->elements.head;
+        if (only->kind == kLayerElementInstance &&
+            static_cast<const CRoomLayerInstanceElement*>(only)->instance == instance)
             RoomLayers_SetLayerDepth(room, layer, depth, true);
         return;
     }
@@ -378,7 +326,7 @@ void RoomLayers_SetLayerDepth(CRoom* room, CRoomLayer* layer, int32_t depth, boo
                 return;
             }
             if (mayMerge && at->depth == depth && at->dynamic) {
-                MergeInto(state, layer, at);
+                MergeInto(room, state, layer, at);
                 return;
             }
         }
@@ -397,60 +345,8 @@ void RoomLayers_SetLayerDepth(CRoom* room, CRoomLayer* layer, int32_t depth, boo
             return;
         }
         if (mayMerge && at->depth == depth && at->dynamic) {
-            MergeInto(state, layer, at);
+            MergeInto(room, state, layer, at);
             return;
         }
-    }
-}
-
-void RoomLayers_SyncRoom(CRoom* room)
-{
-    if (room == nullptr)
-        return;
-    RoomLayerEntry entryOfRoom{room->m_layers, g_placedDeactivated[room]};
-    RoomLayerEntry* entry = &entryOfRoom;
-    CRoomLayerState* state = &entry->state;
-    std::unordered_set<const CRoomLayerElement*> seen;
-    for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactive}) {
-        for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext) {
-            CRoomLayerInstanceElement* element = InstanceElement(state, instance->i_id);
-            const bool bound = element != nullptr && element->instance == instance && element->layer != nullptr &&
-                               instance->HasFlag(kInstFlagOnLayer);
-            if (bound) {
-                RoomLayers_InstanceDepthChanged(room, instance);
-            } else {
-                // Marked as on a layer of another room (a carried or copied
-                // instance): it is on none of ours.
-                instance->m_Instflags &= ~kInstFlagOnLayer;
-                if (element != nullptr)
-                    DropElementAndEmptyLayer(state, element);
-                RoomLayers_PlaceInstance(room, instance);
-            }
-            element = InstanceElement(state, instance->i_id);
-            if (element == nullptr)
-                continue;
-            seen.insert(element);
-            const bool deactivated = InDeactivatedList(instance);
-            const bool wasDeactivated = entry->placedDeactivated.count(instance->i_id) != 0;
-            if (bound && deactivated != wasDeactivated && element->layer != nullptr) {
-                UnlinkElement(&element->layer->elements, element);
-                InsertElementBefore(&element->layer->elements, element,
-                                    deactivated ? nullptr : element->layer->elements.head);
-            }
-            if (deactivated)
-                entry->placedDeactivated.insert(instance->i_id);
-            else
-                entry->placedDeactivated.erase(instance->i_id);
-        }
-    }
-    std::vector<CRoomLayerElement*> gone;
-    for (int32_t i = 0; state->instanceIdMap.entries != nullptr && i < state->instanceIdMap.capacity; ++i) {
-        CRoomLayerInstanceElement* element = state->instanceIdMap.entries[static_cast<size_t>(i)].value;
-        if (state->instanceIdMap.entries[static_cast<size_t>(i)].hash != 0 && seen.count(element) == 0)
-            gone.push_back(element);
-    }
-    for (CRoomLayerElement* element : gone) {
-        entry->placedDeactivated.erase(static_cast<CRoomLayerInstanceElement*>(element)->instanceId);
-        DropElementAndEmptyLayer(state, element);
     }
 }

@@ -4,6 +4,8 @@
 
 #include "engine/world/collision_tree.h"
 #include "engine/world/objects.h"
+#include "engine/world/room.h"
+#include "engine/world/room_hooks.h"
 #include "engine/world/step_state.h"
 #include "engine/runtime/builtin_variables_access.h"
 #include "engine/world/instance.h"
@@ -261,19 +263,23 @@ bool GetDisplayAA(CInstance*, uint32_t, RValue* result) { return SetReal(result,
 bool GetDeltaTime(CInstance*, uint32_t, RValue* result) { return SetReal(result, static_cast<double>(g_DeltaTime)); }
 bool GetWebGLEnabled(CInstance*, uint32_t, RValue* result) { return SetReal(result, 1.0); }
 
-// Layers come with the room's layer system; until then an instance is on a
-// layer exactly when its on-layer bit is set, and a new layer id names no
-// layer of the room, so the instance leaves its layer.
+// -1 for an instance on no layer, on a layer of another room or on a layer
+// made for its depth.
 bool GetLayer(CInstance* self, uint32_t, RValue* result)
 {
-    return SetReal(result, self->HasFlag(kInstFlagOnLayer) ? self->m_layerID : -1.0);
+    const bool named = self->HasFlag(kInstFlagOnLayer) &&
+                       RoomInstanceLayers_LayerKind(g_CurrentRoom, self->m_layerID) == kLayerKindPlain;
+    return SetReal(result, named ? self->m_layerID : -1.0);
 }
 
+// The instance leaves its layer and joins the current room's layer of the
+// new id; with no such layer it stands on none.
 bool SetLayer(CInstance* self, uint32_t, const RValue* v)
 {
-    self->m_Instflags &= ~kInstFlagOnLayer;
+    RoomInstanceLayers_Remove(g_CurrentRoom, self);
     const double id = std::trunc(Real(v));
     self->m_layerID = id >= -2147483648.0 && id <= 2147483647.0 ? static_cast<int32_t>(id) : -1;
+    RoomInstanceLayers_AddToLayer(g_CurrentRoom, self->m_layerID, self);
     return true;
 }
 

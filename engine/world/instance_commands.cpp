@@ -5,6 +5,7 @@
 #include "engine/world/event_dispatch.h"
 #include "engine/world/objects.h"
 #include "engine/world/room.h"
+#include "engine/world/room_hooks.h"
 #include "engine/runtime/gc_owner.h"
 #include "engine/world/instance.h"
 #include "engine/world/instance_geometry.h"
@@ -151,6 +152,7 @@ void CRoom_RegisterInstance(CRoom* room, CInstance* instance, bool createPhysics
     GC_AddRoot(instance);
     room->m_Active.Append(instance);
     Instance_AddToIdTable(instance);
+    RoomInstanceLayers_Place(room, instance);
     InheritCollisionTracking(instance->m_pObject);
     CollisionTree_AddInstance(instance);
 }
@@ -160,8 +162,10 @@ void CRoom_AddInstance(CRoom* room, CInstance* instance) { CRoom_RegisterInstanc
 namespace {
 
 // A new instance with the next id, registered in the room; the depth, when
-// given, is set before registration, since it chooses the instance's layer.
-CInstance* CreateRegistered(CRoom* room, float x, float y, int32_t objectIndex, const float* depth)
+// given, is set before registration, since it chooses the instance's layer;
+// a layer id other than -1 chooses it instead (and gives the depth).
+CInstance* CreateRegistered(CRoom* room, float x, float y, int32_t objectIndex, const float* depth,
+                            int32_t layerId = -1)
 {
     if (room == nullptr)
         return nullptr;
@@ -171,6 +175,7 @@ CInstance* CreateRegistered(CRoom* room, float x, float y, int32_t objectIndex, 
     CInstance* instance = CInstance_Create(x, y, id, objectIndex, true);
     if (depth != nullptr)
         instance->i_depth = *depth;
+    instance->m_layerID = layerId;
     CRoom_RegisterInstance(room, instance, true);
     return instance;
 }
@@ -200,34 +205,39 @@ CInstance* Command_CreateInstanceDepth(int32_t objectIndex, float x, float y, in
     return FinishCreate(room->CreateInstanceAtDepth(x, y, depth, objectIndex), owner, initStruct);
 }
 
+CInstance* CRoom_CreateInstanceOnLayer(CRoom* room, float x, float y, int32_t layerId, int32_t objectIndex)
+{
+    if (RoomInstanceLayers_LayerKind(room, layerId) == kLayerKindNone)
+        return nullptr;
+    return CreateRegistered(room, x, y, objectIndex, nullptr, layerId);
+}
+
 CInstance* Command_CreateInstanceLayer(int32_t objectIndex, float x, float y, int32_t layerId, KZObjectBase* owner,
                                        KZObjectBase* initStruct)
 {
-    (void)x;
-    (void)y;
-    (void)layerId;
-    (void)owner;
-    (void)initStruct;
-    if (g_CurrentRoom == nullptr || !ObjectExistsForCreate(objectIndex))
+    CRoom* room = g_CurrentRoom;
+    if (room == nullptr || !ObjectExistsForCreate(objectIndex))
         return nullptr;
-    // Rooms have no layers yet, so no layer id names one.
-    RunnerConsole->Output("Specified layer does not exist\n");
-    return nullptr;
+    if (RoomInstanceLayers_LayerKind(room, layerId) == kLayerKindNone) {
+        RunnerConsole->Output("Specified layer does not exist\n");
+        return nullptr;
+    }
+    return FinishCreate(CRoom_CreateInstanceOnLayer(room, x, y, layerId, objectIndex), owner, initStruct);
 }
 
 CInstance* Command_CreateInstanceLayerByName(int32_t objectIndex, float x, float y, const char* layerName,
                                              KZObjectBase* owner, KZObjectBase* initStruct)
 {
-    (void)x;
-    (void)y;
-    (void)owner;
-    (void)initStruct;
-    if (g_CurrentRoom == nullptr || !ObjectExistsForCreate(objectIndex))
+    CRoom* room = g_CurrentRoom;
+    if (room == nullptr || !ObjectExistsForCreate(objectIndex))
         return nullptr;
-    // Rooms have no layers yet, so no name names one.
-    ReportRuntimeError("instance_create_layer :: specified layer \"%s\" does not exist",
-                       layerName != nullptr ? layerName : "");
-    return nullptr;
+    int32_t layerId = -1;
+    if (!RoomInstanceLayers_LayerIdByName(room, layerName, &layerId)) {
+        ReportRuntimeError("instance_create_layer :: specified layer \"%s\" does not exist",
+                           layerName != nullptr ? layerName : "");
+        return nullptr;
+    }
+    return FinishCreate(CRoom_CreateInstanceOnLayer(room, x, y, layerId, objectIndex), owner, initStruct);
 }
 
 void Command_ApplyInitStruct(CInstance* instance, KZObjectBase* initStruct)

@@ -32,8 +32,9 @@ extern int32_t g_DestroyedInstanceCount;
 // The common add sequence: the physics body in the room's world (when
 // createPhysics), the root container, the tail of the room's active list, the
 // id table; then the object becomes tracked for collisions when an ancestor
-// has collision events or is tracked; last the collision tree. Layers join
-// this sequence when rooms have them.
+// has collision events or is tracked; last the collision tree. Between the
+// id table and the tracking the instance goes on a layer: the one its layer
+// id names, else one of its depth.
 void CRoom_RegisterInstance(CRoom* room, CInstance* instance, bool createPhysics);
 // Registers an instance built elsewhere (instance_copy): no physics body.
 void CRoom_AddInstance(CRoom* room, CInstance* instance);
@@ -42,6 +43,9 @@ void CRoom_AddInstance(CRoom* room, CInstance* instance);
 CInstance* CRoom_CreateInstance(CRoom* room, float x, float y, int32_t objectIndex);
 // As CRoom_CreateInstance, then the depth is set.
 CInstance* CRoom_CreateInstanceAtDepth(CRoom* room, float x, float y, int32_t depth, int32_t objectIndex);
+// As CRoom_CreateInstance, on the room's layer of that id (whose depth it
+// takes); null when the room has no such layer.
+CInstance* CRoom_CreateInstanceOnLayer(CRoom* room, float x, float y, int32_t layerId, int32_t objectIndex);
 
 // ---------------------------------------------------------------------------
 // The commands (the instance built-ins call them with the current room)

@@ -35,11 +35,13 @@ void RemoveFromIdTable(CInstance* instance)
         Instance_RemoveFromIdTable(instance);
 }
 
-// The four registrations undone, and the instance off `list`. It forgets
-// its object: the collector may free it after the object table is gone, and
-// it is on no object list any more.
-void Detach(RoomInstanceList* list, CInstance* instance, bool releaseRoot)
+// The registrations undone, and the instance off `list`. It forgets its
+// object: the collector may free it after the object table is gone, and it
+// is on no object list any more.
+void Detach(CRoom* room, RoomInstanceList* list, CInstance* instance, bool releaseRoot, bool detachFromLayer)
 {
+    if (releaseRoot || detachFromLayer)
+        RoomInstanceLayers_Remove(room, instance);
     RemoveFromIdTable(instance);
     CInstance_Unlink(instance);
     instance->m_pObject = nullptr;
@@ -48,10 +50,10 @@ void Detach(RoomInstanceList* list, CInstance* instance, bool releaseRoot)
     list->Remove(instance);
 }
 
-void DeleteAll(RoomInstanceList* list)
+void DeleteAll(CRoom* room, RoomInstanceList* list)
 {
     while (list->m_pFirst != nullptr)
-        Detach(list, list->m_pFirst, true);
+        Detach(room, list, list->m_pFirst, true, true);
     list->m_pFirst = nullptr;
     list->m_pLast = nullptr;
     list->m_Count = 0;
@@ -248,6 +250,9 @@ void CRoom::CopyFrom(const CRoom& source, bool clearFirst, bool createInstances)
         m_tileRecords = source.m_tileRecords;
     }
 
+    // The layers first: instances made below find their layers.
+    RoomLayers_CopyForRoom(this, &source);
+
     if (createInstances && source.m_pRecord != nullptr) {
         const bool takeTiles = source.m_tileRecords != nullptr && !source.m_tileRecords->empty();
         if (source.m_instanceRecords != nullptr && !source.m_instanceRecords->empty()) {
@@ -272,6 +277,8 @@ void CRoom::CopyFrom(const CRoom& source, bool clearFirst, bool createInstances)
                 instance->i_imageblend = static_cast<uint32_t>(BlendOf(record.colour));
                 instance->i_imagealpha = AlphaOf(record.colour);
                 CInstance_SetImageAngle(instance, record.angle);
+                // The room's layers hold an element for it: its place.
+                instance->m_layerID = RoomInstanceLayers_ElementLayerId(this, record.id);
                 CRoom_RegisterInstance(this, instance, true);
                 m_createdIds.push_back(record.id);
             }
@@ -357,12 +364,12 @@ CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int32_t depth, int32_t
 
 void CRoom::AddInstance(CInstance* instance) { CRoom_AddInstance(this, instance); }
 
-void CRoom::RemoveInstance(CInstance* instance, bool releaseRoot, bool, bool mustBeMember)
+void CRoom::RemoveInstance(CInstance* instance, bool releaseRoot, bool detachFromLayer, bool mustBeMember)
 {
     RoomInstanceList* list = instance->HasFlag(kInstFlagOnDeactivatedList) ? &m_Deactive : &m_Active;
     if (mustBeMember && !list->Contains(instance))
         return;
-    Detach(list, instance, releaseRoot);
+    Detach(this, list, instance, releaseRoot, detachFromLayer);
 }
 
 void CRoom::RemoveInstanceKeepObject(CInstance* instance, bool detachFromLayer)
@@ -383,9 +390,9 @@ void CRoom::UnlinkInstance(CInstance* instance)
     }
 }
 
-void CRoom::DeleteActiveInstances() { DeleteAll(&m_Active); }
+void CRoom::DeleteActiveInstances() { DeleteAll(this, &m_Active); }
 
-void CRoom::DeleteDeactivatedInstances() { DeleteAll(&m_Deactive); }
+void CRoom::DeleteDeactivatedInstances() { DeleteAll(this, &m_Deactive); }
 
 void CRoom::DeleteManagedInstances()
 {
@@ -393,7 +400,7 @@ void CRoom::DeleteManagedInstances()
         CInstance* const next = instance->m_pNext;
         if (instance->HasFlag(kInstFlagManaged)) {
             instance->m_Instflags &= ~kInstFlagPersistent;
-            Detach(&m_Active, instance, true);
+            Detach(this, &m_Active, instance, true, true);
         }
         instance = next;
     }
@@ -419,6 +426,7 @@ void CRoom::ApplyActivationChanges()
             m_Active.Append(instance);
             if (instance->m_pObject != nullptr)
                 instance->m_pObject->AddInstance(instance);
+            RoomInstanceLayers_Reorder(this, instance);
         }
         instance = next;
     }
@@ -430,6 +438,7 @@ void CRoom::ApplyActivationChanges()
                 instance->m_pObject->RemoveInstance(instance);
             instance->m_Instflags |= kInstFlagOnDeactivatedList;
             m_Deactive.Append(instance);
+            RoomInstanceLayers_Reorder(this, instance);
         }
         instance = next;
     }
@@ -468,7 +477,7 @@ void CRoom::ProcessPendingDestroys(bool useRollbackFrame)
         for (CInstance* instance = list->m_pFirst; instance != nullptr && g_DestroyedInstanceCount > 0;) {
             CInstance* const next = instance->m_pNext;
             if (instance->HasFlag(kInstFlagDeleted)) {
-                Detach(list, instance, true);
+                Detach(this, list, instance, true, true);
                 --g_DestroyedInstanceCount;
             }
             instance = next;
@@ -518,8 +527,6 @@ void CRoom::ScrollBackgrounds()
     }
 }
 
-// Layers and their elements come with the layer system; the legacy room has
-// nothing to advance per step.
-void CRoom::UpdateLayers() {}
+void CRoom::UpdateLayers() { RoomLayers_Step(this); }
 
 void CRoom::ResizeTiles(int32_t count) { m_tiles.resize(count > 0 ? static_cast<size_t>(count) : 0); }

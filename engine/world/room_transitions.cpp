@@ -105,19 +105,25 @@ void TrackWhenAncestorDoes(CInstance* instance)
     }
 }
 
+// Each carried instance joins the room on the layer of the name it was
+// carried with (made at its depth when the room has none), else by depth.
 void PutCarriedInstances(CRoom* room)
 {
-    for (CInstance* carried : g_PersistentCarry.instances) {
+    for (size_t i = 0; i < g_PersistentCarry.instances.size(); ++i) {
+        CInstance* carried = g_PersistentCarry.instances[i];
         if (carried == nullptr)
             continue;
-        // Layers come with the layer system: a carried instance enters on none.
         CInstance* placed = Instance_FindById(carried->i_id);
         if (placed != nullptr && placed != carried && room->m_Active.Contains(placed)) {
-            // A placed copy of the same id takes over the carried state.
+            // A placed copy of the same id takes over the carried state and
+            // keeps its own place on the room's layers.
+            const uint32_t onLayer = placed->m_Instflags & kInstFlagOnLayer;
+            const int32_t layerId = placed->m_layerID;
             CInstance_CopyFrom(placed, carried, true);
             placed->m_Instflags |= kInstFlagCarriedIn;
             placed->m_Instflags &= ~(kInstFlagOnLayer | kInstFlagInCollisionTree);
-            placed->m_layerID = -1;
+            placed->m_Instflags |= onLayer;
+            placed->m_layerID = layerId;
             GC_RemoveRoot(carried);
             CollisionTree_AddInstance(placed);
             continue;
@@ -130,7 +136,10 @@ void PutCarriedInstances(CRoom* room)
         Instance_AddToIdTable(carried);
         carried->m_layerID = -1;
         carried->m_Instflags |= kInstFlagCarriedIn;
-        carried->m_Instflags &= ~kInstFlagInCollisionTree;
+        carried->m_Instflags &= ~(kInstFlagInCollisionTree | kInstFlagOnLayer);
+        const std::string& layerName =
+            i < g_PersistentCarry.layerNames.size() ? g_PersistentCarry.layerNames[i] : std::string();
+        RoomInstanceLayers_PlaceOnNamedLayer(room, carried, layerName.c_str());
         TrackWhenAncestorDoes(carried);
         CollisionTree_AddInstance(carried);
     }
@@ -279,6 +288,7 @@ bool Run_EnterRoom(int32_t index, bool gameStart)
     RoomCameras_RoomStart();
     GC_SetRoomCurrent(true);
     PutCarriedInstances(room);
+    RoomLayers_StartForRoom(room);
     if (g_WorldViewHooks.roomStarted != nullptr)
         g_WorldViewHooks.roomStarted();
     if (firstVisit)
@@ -321,8 +331,12 @@ void Run_LeaveRoom(bool gameEnding)
     for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext) {
         CInstance_DestroyPhysicsObject(instance);
         if (instance->HasFlag(kInstFlagPersistent) && (instance->m_Instflags & kCarrySkipFlags) == 0) {
+            // The name of its layer, unless that was made for its depth.
+            const char* layerName = instance->HasFlag(kInstFlagOnLayer)
+                                        ? RoomInstanceLayers_LayerName(room, instance->m_layerID)
+                                        : nullptr;
             g_PersistentCarry.instances.push_back(instance);
-            g_PersistentCarry.layerNames.emplace_back();
+            g_PersistentCarry.layerNames.emplace_back(layerName != nullptr ? layerName : "");
         }
     }
     if (room->m_persistent) {
@@ -330,6 +344,7 @@ void Run_LeaveRoom(bool gameEnding)
             room->RemoveInstanceKeepObject(carried, true);
     }
     FlushLists(room, false);
+    RoomLayers_EndForRoom(room);
 
     if (room->m_persistent) {
         constexpr uint32_t kStays = kInstFlagDeleted | kInstFlagDeactivated | kInstFlagPersistent |

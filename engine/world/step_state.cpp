@@ -6,6 +6,7 @@
 #include "engine/world/event_dispatch.h"
 #include "engine/world/instance.h"
 #include "engine/world/room.h"
+#include "engine/world/room_hooks.h"
 
 int64_t g_DeltaTime = 0;
 int32_t g_StepCounter = 0;
@@ -45,9 +46,12 @@ int64_t UpdateActiveLists()
     for (CInstance* instance : g_ObjectChanges)
         CInstance_FinishObjectChange(instance);
     g_ObjectChanges.Clear();
-    // Re-placing instances and particle systems on layers for a new depth
-    // needs layers; until they exist the queued changes have nowhere to go.
+    // Each instance follows its new depth on the room's layers.
+    for (int32_t i = 0; i < g_DepthChanges.Count(); ++i)
+        RoomInstanceLayers_DepthChanged(g_CurrentRoom, g_DepthChanges[i]);
     g_DepthChanges.Clear();
+    // Particle systems come with their own issue: their depth changes have
+    // nowhere to go yet.
     g_ParticleDepthChanges.Clear();
     Audio_FlushPendingChanges();
     return 0;

@@ -142,7 +142,7 @@ TEST_F(RoomDrawingTest, WithoutViewsTheRoomFillsTheApplicationSurfaceOnce)
         Draw_Rectangle(0, 0, 16, 12, false);
     });
     Prepare();
-    NewInstance(kObject);
+    RoomLayers_PlaceInstance(m_room.get(), NewInstance(kObject));
     Frame();
     // Room pixels are twice as large on the 64 x 48 surface and window.
     EXPECT_EQ(Pixel(2, 2), kRed);
@@ -172,7 +172,7 @@ TEST_F(RoomDrawingTest, EachViewDrawsThroughItsOwnPortAndCamera)
         Draw_Rectangle(100, 0, 108, 8, false);
     });
     Prepare();
-    NewInstance(kObject);
+    RoomLayers_PlaceInstance(m_room.get(), NewInstance(kObject));
     Frame();
     EXPECT_EQ(Pixel(2, 2), kRed) << "view 0 shows the room's left";
     EXPECT_EQ(Pixel(34, 2), kGreen) << "view 1 shows x 100 in its port";
@@ -188,7 +188,7 @@ TEST_F(RoomDrawingTest, ViewsEnabledButNoneVisibleDrawNothingInTheLoop)
     m_room->m_enableViews = true;
     RecordViewCurrent(0);
     Prepare();
-    NewInstance(kObject);
+    RoomLayers_PlaceInstance(m_room.get(), NewInstance(kObject));
     Frame();
     EXPECT_TRUE(m_viewCurrent.empty());
     EXPECT_EQ(SurfaceStack_Depth(), 0);
@@ -211,7 +211,7 @@ TEST_F(RoomDrawingTest, AViewWithASurfaceDrawsIntoItAndPopsIt)
         Draw_Rectangle(0, 0, 16, 16, false);
     });
     Prepare();
-    NewInstance(kObject);
+    RoomLayers_PlaceInstance(m_room.get(), NewInstance(kObject));
     Frame();
     EXPECT_EQ(depthDuringDraw, 2) << "the application surface, then the view's surface";
     EXPECT_EQ(SurfaceStack_Depth(), 0);
@@ -237,7 +237,7 @@ TEST_F(RoomDrawingTest, AnUnbalancedDrawSkipsGuiAndCursorOfThatFrameOnly)
     });
     AddEvent(kObject, 8, 64, [&](CInstance*, CInstance*) { ++guiRuns; });
     Prepare();
-    NewInstance(kObject);
+    RoomLayers_PlaceInstance(m_room.get(), NewInstance(kObject));
     std::vector<std::string> errors;
     for (frame = 1; frame <= 3; ++frame) {
         testing::internal::CaptureStdout();
@@ -284,7 +284,7 @@ TEST_P(RoomDrawingClearTest, TheWindowIsClearedBeforeThePreDrawOrPostDrawEvents)
         seen = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
     });
     Prepare();
-    NewInstance(kObject);
+    RoomLayers_PlaceInstance(m_room.get(), NewInstance(kObject));
     Frame();
     frame = 2;
     Frame();

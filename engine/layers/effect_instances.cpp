@@ -1,0 +1,3 @@
+#include "engine/layers/effect_instances.h"
+
+bool Fx_IsEffectInstance(const RValue*) { return false; }
