@@ -133,8 +133,7 @@ std::unique_ptr<CLayerEffectInfo> EffectInfo(const ImageReader& in, size_t recor
         } else {
             param.strings.emplace_back(value != nullptr ? value : "");
         }
-        param.count = static_cast<int32_t>(param.kind == kLayerEffectParamString ? param.strings.size()
-                                                                                  : param.floats.size());
+        param.count = static_cast<int32_t>(param.floats.size() + param.strings.size());
     }
     return info;
 }
