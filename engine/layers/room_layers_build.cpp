@@ -21,8 +21,8 @@
 CInstance* g_LayerScriptInstance = nullptr;
 
 namespace {
-constexpr size_t kPropertyCountField = 44;
-constexpr size_t kPropertiesStart = 48;
+constexpr size_t kLayerPropertyCountAt = 44;
+constexpr size_t kLayerPropertiesAt = 48;
 constexpr uint32_t kPropertyFloat = 0;
 constexpr uint32_t kPropertyColour = 1;
 constexpr uint32_t kPropertyTexture = 2;
@@ -57,8 +57,8 @@ struct ImageReader {
     }
 };
 
-uint32_t BlendOf(uint32_t colour) { return colour & 0xFFFFFFu; }
-float AlphaOf(uint32_t colour) { return static_cast<float>(colour >> 24) / 255.0f; }
+uint32_t ColourBlend(uint32_t colour) { return colour & 0xFFFFFFu; }
+float ColourAlpha(uint32_t colour) { return static_cast<float>(colour >> 24) / 255.0f; }
 
 // A property's value text as a float, the way a built-in reads a string
 // argument; text that is no number reads as 0 rather than failing a load.
@@ -103,11 +103,11 @@ std::unique_ptr<CLayerEffectInfo> EffectInfo(const ImageReader& in, size_t recor
     auto info = std::make_unique<CLayerEffectInfo>();
     info->type = in.Text(record + 40);
     info->singleLayer = true;
-    const uint32_t count = in.U32(record + kPropertyCountField);
+    const uint32_t count = in.U32(record + kLayerPropertyCountAt);
     uint32_t previousName = 0;
     bool havePrevious = false;
     for (uint32_t i = 0; i < count; ++i) {
-        const size_t at = record + kPropertiesStart + 12 * static_cast<size_t>(i);
+        const size_t at = record + kLayerPropertiesAt + 12 * static_cast<size_t>(i);
         const uint32_t type = in.U32(at);
         const uint32_t nameOffset = in.U32(at + 4);
         const char* value = in.Text(at + 8);
@@ -133,8 +133,7 @@ std::unique_ptr<CLayerEffectInfo> EffectInfo(const ImageReader& in, size_t recor
         } else {
             param.strings.emplace_back(value != nullptr ? value : "");
         }
-        param.count = static_cast<int32_t>(param.kind == kLayerEffectParamString ? param.strings.size()
-                                                                                  : param.floats.size());
+        param.count = static_cast<int32_t>(param.floats.size() + param.strings.size());
     }
     return info;
 }
@@ -156,8 +155,8 @@ void AddBackground(CRoom* room, CRoomLayer* layer, const ImageReader& in, size_t
     background->htiled = in.Flag(data + 12);
     background->vtiled = in.Flag(data + 16);
     background->stretch = in.Flag(data + 20);
-    background->blend = BlendOf(in.U32(data + 24));
-    background->alpha = AlphaOf(in.U32(data + 24));
+    background->blend = ColourBlend(in.U32(data + 24));
+    background->alpha = ColourAlpha(in.U32(data + 24));
     background->imageIndex = in.F32(data + 28);
     background->imageSpeed = in.F32(data + 32);
     background->speedType = in.I32(data + 36);
@@ -166,7 +165,7 @@ void AddBackground(CRoom* room, CRoomLayer* layer, const ImageReader& in, size_t
     Add(room, layer, element);
 }
 
-void AddInstances(CRoom* room, CRoomLayer* layer, const ImageReader& in, size_t data)
+void AddInstanceElements(CRoom* room, CRoomLayer* layer, const ImageReader& in, size_t data)
 {
     const uint32_t count = in.U32(data);
     for (uint32_t i = 0; i < count; ++i) {
@@ -202,8 +201,8 @@ void AddAssets(CRoom* room, CRoomLayer* layer, const ImageReader& in, size_t dat
         tile->height = in.I32(at + 24);
         tile->xscale = in.F32(at + 36);
         tile->yscale = in.F32(at + 40);
-        tile->blend = BlendOf(in.U32(at + 44));
-        tile->alpha = AlphaOf(in.U32(at + 44));
+        tile->blend = ColourBlend(in.U32(at + 44));
+        tile->alpha = ColourAlpha(in.U32(at + 44));
         tile->angle = 0.0f;
         tile->name = nullptr;
         Add(room, layer, tile);
@@ -216,8 +215,8 @@ void AddAssets(CRoom* room, CRoomLayer* layer, const ImageReader& in, size_t dat
         sprite->y = static_cast<float>(in.I32(at + 12));
         sprite->xscale = in.F32(at + 16);
         sprite->yscale = in.F32(at + 20);
-        sprite->blend = BlendOf(in.U32(at + 24));
-        sprite->alpha = AlphaOf(in.U32(at + 24));
+        sprite->blend = ColourBlend(in.U32(at + 24));
+        sprite->alpha = ColourAlpha(in.U32(at + 24));
         sprite->imageSpeed = in.F32(at + 28);
         sprite->speedType = in.I32(at + 32);
         sprite->framePosition = in.F32(at + 36);
@@ -233,8 +232,8 @@ void AddAssets(CRoom* room, CRoomLayer* layer, const ImageReader& in, size_t dat
         sequence->y = static_cast<float>(in.I32(at + 12));
         sequence->xscale = in.F32(at + 16);
         sequence->yscale = in.F32(at + 20);
-        sequence->blend = BlendOf(in.U32(at + 24));
-        sequence->alpha = AlphaOf(in.U32(at + 24));
+        sequence->blend = ColourBlend(in.U32(at + 24));
+        sequence->alpha = ColourAlpha(in.U32(at + 24));
         sequence->speed = in.F32(at + 28);
         sequence->speedType = in.I32(at + 32);
         sequence->headPosition = in.F32(at + 36);
@@ -251,8 +250,8 @@ void AddAssets(CRoom* room, CRoomLayer* layer, const ImageReader& in, size_t dat
         particles->y = static_cast<float>(in.I32(at + 12));
         particles->xscale = in.F32(at + 16);
         particles->yscale = in.F32(at + 20);
-        particles->blend = BlendOf(in.U32(at + 24));
-        particles->alpha = AlphaOf(in.U32(at + 24));
+        particles->blend = ColourBlend(in.U32(at + 24));
+        particles->alpha = ColourAlpha(in.U32(at + 24));
         particles->angle = in.F32(at + 28);
         Add(room, layer, particles);
     });
@@ -308,13 +307,13 @@ void BuildLayer(CRoom* room, const ImageReader& in, size_t record)
     layer->fxRequested = layer->fxEnabled;
     if (in.U32(record + 40) != 0)
         layer->effectInfo = EffectInfo(in, record);
-    const size_t data = record + kPropertiesStart + 12 * static_cast<size_t>(in.U32(record + kPropertyCountField));
+    const size_t data = record + kLayerPropertiesAt + 12 * static_cast<size_t>(in.U32(record + kLayerPropertyCountAt));
     switch (type) {
     case kRoomLayerDataBackground:
         AddBackground(room, layer, in, data);
         break;
     case kRoomLayerDataInstances:
-        AddInstances(room, layer, in, data);
+        AddInstanceElements(room, layer, in, data);
         break;
     case kRoomLayerDataAssets:
         AddAssets(room, layer, in, data);

@@ -29,7 +29,7 @@
 
 namespace {
 
-class LineConsole final : public tagIConsole {
+class RunnerLines final : public tagIConsole {
 public:
     void Output(const char* format, ...) override
     {
@@ -43,7 +43,7 @@ public:
     std::string text;
 };
 
-RoomLayerEntry Layer(const char* name, int32_t id, RoomLayerType type, int32_t depth)
+RoomLayerEntry LayerRecord(const char* name, int32_t id, RoomLayerType type, int32_t depth)
 {
     RoomLayerEntry entry;
     entry.name = name;
@@ -53,7 +53,7 @@ RoomLayerEntry Layer(const char* name, int32_t id, RoomLayerType type, int32_t d
     return entry;
 }
 
-RoomLayerSpriteEntry Placed(const char* name, int32_t index, int32_t x)
+RoomLayerSpriteEntry PlacedAsset(const char* name, int32_t index, int32_t x)
 {
     RoomLayerSpriteEntry entry;
     entry.name = name;
@@ -97,7 +97,7 @@ std::vector<std::string> Order(const CRoomLayer* layer)
     return order;
 }
 
-std::vector<int32_t> LayerIds(CRoom* room)
+std::vector<int32_t> RoomLayerIds(CRoom* room)
 {
     std::vector<int32_t> ids;
     for (const CRoomLayer* layer = room->m_layers.head; layer != nullptr; layer = layer->next)
@@ -171,22 +171,22 @@ protected:
         return m_live.back().get();
     }
 
-    LineConsole m_console;
+    RunnerLines m_console;
     tagIConsole* m_savedConsole = nullptr;
     std::vector<std::unique_ptr<CRoom>> m_live;
 };
 
 TEST_F(RoomLayersBuildTest, EveryLayerTypeBuildsItsElements)
 {
-    RoomLayerEntry back = Layer("Back", 10, RoomLayerType::Background, 500);
+    RoomLayerEntry back = LayerRecord("Back", 10, RoomLayerType::Background, 500);
     back.x = 1.5f;
     back.vspeed = -2.0f;
     back.visible = false;
     back.fxEnabled = false;
     back.background = {true, true, 7, true, false, true, 0x80102030u, 2.0f, 0.5f, 1};
-    RoomLayerEntry instances = Layer("Instances", 11, RoomLayerType::Instances, 0);
+    RoomLayerEntry instances = LayerRecord("Instances", 11, RoomLayerType::Instances, 0);
     instances.instances = {100001, 100002};
-    RoomLayerEntry assets = Layer("Assets", 12, RoomLayerType::Assets, 100);
+    RoomLayerEntry assets = LayerRecord("Assets", 12, RoomLayerType::Assets, 100);
     RoomLayerTileEntry tile = LegacyTile(3, 16);
     tile.y = 24;
     tile.sourceX = 8;
@@ -194,7 +194,7 @@ TEST_F(RoomLayersBuildTest, EveryLayerTypeBuildsItsElements)
     tile.xscale = 2.0f;
     tile.colour = 0xFF00FF00u;
     assets.tiles = {tile};
-    RoomLayerSpriteEntry sprite = Placed("sprHero", 4, 40);
+    RoomLayerSpriteEntry sprite = PlacedAsset("sprHero", 4, 40);
     sprite.y = 50;
     sprite.frame = 3.0f;
     sprite.speed = 0.25f;
@@ -202,7 +202,7 @@ TEST_F(RoomLayersBuildTest, EveryLayerTypeBuildsItsElements)
     sprite.angle = 90.0f;
     sprite.colour = 0x00FFFFFFu;
     assets.sprites = {sprite};
-    RoomLayerSpriteEntry sequence = Placed("seqIntro", 5, 60);
+    RoomLayerSpriteEntry sequence = PlacedAsset("seqIntro", 5, 60);
     sequence.frame = 12.0f;
     assets.sequences = {sequence};
     RoomLayerParticleEntry particles;
@@ -211,21 +211,21 @@ TEST_F(RoomLayersBuildTest, EveryLayerTypeBuildsItsElements)
     particles.x = 70;
     particles.angle = 45.0f;
     assets.particles = {particles};
-    RoomLayerEntry tiles = Layer("Tiles", 13, RoomLayerType::TileMap, 200);
+    RoomLayerEntry tiles = LayerRecord("Tiles", 13, RoomLayerType::TileMap, 200);
     tiles.tileMap = {2, 3, 2, {9, 9, 9, 1, 2, 3}, {}};
-    RoomLayerEntry noTileSet = Layer("NoTileSet", 14, RoomLayerType::TileMap, 200);
+    RoomLayerEntry noTileSet = LayerRecord("NoTileSet", 14, RoomLayerType::TileMap, 200);
     noTileSet.tileMap = {-1, 2, 2, {1, 2, 3, 4}, {}};
-    RoomLayerEntry unknown = Layer("Unknown", 15, RoomLayerType::Instances, 0);
+    RoomLayerEntry unknown = LayerRecord("Unknown", 15, RoomLayerType::Instances, 0);
     unknown.type = 5;
     unknown.effectType = "_filter_glow";
-    RoomLayerEntry effect = Layer("Effect", 16, RoomLayerType::Effect, -50);
+    RoomLayerEntry effect = LayerRecord("Effect", 16, RoomLayerType::Effect, -50);
     effect.effectType = "_filter_tint";
     Load({back, instances, assets, tiles, noTileSet, unknown, effect});
 
     CRoom* room = Room_Get(0);
     ASSERT_NE(room, nullptr);
     // By depth; equal depths in record order.
-    EXPECT_EQ(LayerIds(room), (std::vector<int32_t>{16, 11, 15, 12, 13, 14, 10}));
+    EXPECT_EQ(RoomLayerIds(room), (std::vector<int32_t>{16, 11, 15, 12, 13, 14, 10}));
 
     const CRoomLayer* b = RoomLayers_LayerById(room, 10);
     ASSERT_NE(b, nullptr);
@@ -315,7 +315,7 @@ TEST_F(RoomLayersBuildTest, EveryLayerTypeBuildsItsElements)
 
 TEST_F(RoomLayersBuildTest, EffectPropertiesBecomeParameters)
 {
-    RoomLayerEntry layer = Layer("Fx", 1, RoomLayerType::Effect, 0);
+    RoomLayerEntry layer = LayerRecord("Fx", 1, RoomLayerType::Effect, 0);
     layer.effectType = "_filter_tint";
     layer.properties = {{0, "a", "1.5"},       {0, "a", "-2"},          {0, "b", "3"},
                         {2, "tex", "x.png"},   {2, "g_Map", "noise"},   {1, "col", "#FF102030"},
@@ -355,10 +355,10 @@ TEST_F(RoomLayersBuildTest, DataLayerIdsStayBelowRunTimeOnes)
 {
     RoomEntry first;
     first.formatLevel = 2;
-    first.layers = {Layer("A", 40, RoomLayerType::Instances, 0), Layer("B", 7, RoomLayerType::Instances, 0)};
+    first.layers = {LayerRecord("A", 40, RoomLayerType::Instances, 0), LayerRecord("B", 7, RoomLayerType::Instances, 0)};
     RoomEntry second;
     second.formatLevel = 2;
-    second.layers = {Layer("C", 90, RoomLayerType::Instances, 0)};
+    second.layers = {LayerRecord("C", 90, RoomLayerType::Instances, 0)};
     Load(std::vector<RoomEntry>{first, second});
     EXPECT_GE(g_MaxDataLayerId, 90);
     CRoomLayer* made = RoomLayers_CreateLayer(Room_Get(0), 0, "Made");
@@ -369,13 +369,13 @@ TEST_F(RoomLayersBuildTest, DataLayerIdsStayBelowRunTimeOnes)
 
 TEST_F(RoomLayersBuildTest, CopiesReverseEachRunSoACopyOfACopyKeepsTheOrder)
 {
-    RoomLayerEntry assets = Layer("Assets", 1, RoomLayerType::Assets, 0);
+    RoomLayerEntry assets = LayerRecord("Assets", 1, RoomLayerType::Assets, 0);
     assets.tiles = {LegacyTile(1, 0), LegacyTile(2, 0)};
-    assets.sprites = {Placed("", 1, 0), Placed("", 2, 0)};
-    RoomLayerEntry mixed = Layer("Mixed", 2, RoomLayerType::Assets, 0);
-    mixed.sprites = {Placed("", 9, 0)};
+    assets.sprites = {PlacedAsset("", 1, 0), PlacedAsset("", 2, 0)};
+    RoomLayerEntry mixed = LayerRecord("Mixed", 2, RoomLayerType::Assets, 0);
+    mixed.sprites = {PlacedAsset("", 9, 0)};
     mixed.tiles = {LegacyTile(8, 0)};
-    RoomLayerEntry dup = Layer("Same", 3, RoomLayerType::Instances, 0);
+    RoomLayerEntry dup = LayerRecord("Same", 3, RoomLayerType::Instances, 0);
     Load({assets, mixed, dup});
     CRoom* definition = Room_Get(0);
     const CRoomLayer* stored = RoomLayers_LayerById(definition, 1);
@@ -383,7 +383,7 @@ TEST_F(RoomLayersBuildTest, CopiesReverseEachRunSoACopyOfACopyKeepsTheOrder)
 
     CRoom* live = Copy(definition);
     EXPECT_EQ(Order(RoomLayers_LayerById(live, 1)), (std::vector<std::string>{"t1", "t2", "s1", "s2"}));
-    EXPECT_EQ(LayerIds(live), LayerIds(definition)) << "equal depths keep the source's order";
+    EXPECT_EQ(RoomLayerIds(live), RoomLayerIds(definition)) << "equal depths keep the source's order";
 
     // [instance 1, instance 2, tile T, sprite S] copies as [2, 1, S, T].
     CRoomLayer* layer = RoomLayers_LayerById(live, 2);
@@ -410,7 +410,7 @@ TEST_F(RoomLayersBuildTest, CopiesReverseEachRunSoACopyOfACopyKeepsTheOrder)
         for (int32_t elementId : ids)
             EXPECT_NE(RoomLayers_ElementById(again, elementId, nullptr), nullptr);
     }
-    EXPECT_EQ(LayerIds(again), LayerIds(live));
+    EXPECT_EQ(RoomLayerIds(again), RoomLayerIds(live));
 }
 
 TEST_F(RoomLayersBuildTest, CopiedTileMapsAreDecodedOrCopiedWordForWord)
@@ -445,7 +445,7 @@ TEST_F(RoomLayersBuildTest, CopiedTileMapsAreDecodedOrCopiedWordForWord)
     };
     std::vector<RoomLayerEntry> layers;
     for (size_t k = 0; k < cases.size(); ++k) {
-        RoomLayerEntry layer = Layer("Tiles", static_cast<int32_t>(k), RoomLayerType::TileMap, 0);
+        RoomLayerEntry layer = LayerRecord("Tiles", static_cast<int32_t>(k), RoomLayerType::TileMap, 0);
         layer.tileMap = {1, cases[k].width, cases[k].height, cases[k].stored.empty() ? cases[k].words : std::vector<uint32_t>{},
                          cases[k].stored};
         layers.push_back(layer);
@@ -474,7 +474,7 @@ TEST_F(RoomLayersBuildTest, CopiedTileMapsAreDecodedOrCopiedWordForWord)
 
 TEST_F(RoomLayersBuildTest, ADynamicLayerCopiesAsAnOrdinaryOne)
 {
-    Load({Layer("Data", 1, RoomLayerType::Instances, 0)});
+    Load({LayerRecord("Data", 1, RoomLayerType::Instances, 0)});
     CRoom* live = Copy(Room_Get(0));
     CRoomLayer* dynamic = RoomLayers_CreateDynamicLayer(live, 50);
     ASSERT_TRUE(dynamic->dynamic);
@@ -487,7 +487,7 @@ TEST_F(RoomLayersBuildTest, ADynamicLayerCopiesAsAnOrdinaryOne)
 
 TEST_F(RoomLayersBuildTest, RoomStartDropsElementsWhoseInstanceDoesNotExist)
 {
-    RoomLayerEntry instances = Layer("Instances", 1, RoomLayerType::Instances, 0);
+    RoomLayerEntry instances = LayerRecord("Instances", 1, RoomLayerType::Instances, 0);
     instances.instances = {100001};
     Load({instances});
     CRoom* live = Copy(Room_Get(0));

@@ -222,75 +222,75 @@ TEST_F(RoomLayerDataTest, SoundLayerListsLoad)
 
 TEST_F(RoomLayerDataTest, BrokenLayerDataFailsWithItsOffset)
 {
-    using FileBytes = std::vector<uint8_t>;
+    using LayerFileBytes = std::vector<uint8_t>;
     struct Case {
         const char* name;
-        std::function<size_t(FileBytes&, const LayerOffsets&)> breakIt;  // answers the offset at fault
+        std::function<size_t(LayerFileBytes&, const LayerOffsets&)> breakIt;  // answers the offset at fault
         const char* message;
     };
     const Case cases[] = {
         {"a layer list outside the file",
-         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.ListField(), 0xFFFFFFF0u); return size_t{0xFFFFFFF0u}; },
+         [](LayerFileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.ListField(), 0xFFFFFFF0u); return size_t{0xFFFFFFF0u}; },
          "field outside the file"},
         {"a layer count past the file",
-         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.List(), 0x40000000u); return o.List(); },
+         [](LayerFileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.List(), 0x40000000u); return o.List(); },
          "layer count 1073741824 runs past the file"},
         {"a layer record outside the file",
-         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.List() + 8, static_cast<uint32_t>(b.size() - 20)); return o.List() + 8; },
+         [](LayerFileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.List() + 8, static_cast<uint32_t>(b.size() - 20)); return o.List() + 8; },
          "layer record offset"},
         {"a layer record offset of 0",
-         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.List() + 4, 0); return o.List() + 4; },
+         [](LayerFileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.List() + 4, 0); return o.List() + 4; },
          "layer record offset 0 outside the file"},
         {"a layer name outside the file",
-         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.Layer(1), 0x7FFFFFFFu); return o.Layer(1); },
+         [](LayerFileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.Layer(1), 0x7FFFFFFFu); return o.Layer(1); },
          "string offset 2147483647 outside the file"},
         {"an effect type without its end inside the file",
-         [](FileBytes& b, const LayerOffsets& o) {
+         [](LayerFileBytes& b, const LayerOffsets& o) {
              b.back() = 'x';
              PatchLayerWord(b, o.Layer(4) + 40, static_cast<uint32_t>(b.size() - 1));
              return o.Layer(4) + 40;
          },
          "string offset"},
         {"a property count past the file",
-         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.Layer(4) + 44, 0x20000000u); return o.Layer(4) + 44; },
+         [](LayerFileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.Layer(4) + 44, 0x20000000u); return o.Layer(4) + 44; },
          "effect property count 536870912 runs past the file"},
         {"a property of an unknown type",
-         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.Layer(4) + 60, 3); return o.Layer(4) + 60; },
+         [](LayerFileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.Layer(4) + 60, 3); return o.Layer(4) + 60; },
          "effect property type 3 is not 0, 1 or 2"},
         {"a property value outside the file",
-         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.Layer(4) + 56, 0xFFFFFFFFu); return o.Layer(4) + 56; },
+         [](LayerFileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.Layer(4) + 56, 0xFFFFFFFFu); return o.Layer(4) + 56; },
          "string offset 4294967295 outside the file"},
         {"an instance count past the file",
-         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.TypeData(1), 0x10000000u); return o.TypeData(1); },
+         [](LayerFileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.TypeData(1), 0x10000000u); return o.TypeData(1); },
          "instance count 268435456 runs past the file"},
         {"an asset list outside the file",
-         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.TypeData(2) + 4, 0xFFFFFF00u); return size_t{0xFFFFFF00u}; },
+         [](LayerFileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.TypeData(2) + 4, 0xFFFFFF00u); return size_t{0xFFFFFF00u}; },
          "field outside the file"},
         {"a legacy tile record outside the file",
-         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.AssetEntry(0, 0), static_cast<uint32_t>(b.size() - 8)); return o.AssetEntry(0, 0); },
+         [](LayerFileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.AssetEntry(0, 0), static_cast<uint32_t>(b.size() - 8)); return o.AssetEntry(0, 0); },
          "legacy tile record offset"},
         {"a particle system record offset of 0",
-         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.AssetEntry(3, 0), 0); return o.AssetEntry(3, 0); },
+         [](LayerFileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.AssetEntry(3, 0), 0); return o.AssetEntry(3, 0); },
          "particle system record offset 0 outside the file"},
         {"a placed sprite's name outside the file",
-         [](FileBytes& b, const LayerOffsets& o) {
+         [](LayerFileBytes& b, const LayerOffsets& o) {
              const size_t record = LayerWordAt(b, o.AssetEntry(1, 0));
              PatchLayerWord(b, record, 0xFFFFFF00u);
              return record;
          },
          "string offset 4294967040 outside the file"},
         {"a tile map of negative width",
-         [](FileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.TypeData(3) + 4, 0xFFFFFFFFu); return o.TypeData(3) + 4; },
+         [](LayerFileBytes& b, const LayerOffsets& o) { PatchLayerWord(b, o.TypeData(3) + 4, 0xFFFFFFFFu); return o.TypeData(3) + 4; },
          "tile map size -1 x 2 is out of range"},
         {"a tile map of too many cells",
-         [](FileBytes& b, const LayerOffsets& o) {
+         [](LayerFileBytes& b, const LayerOffsets& o) {
              PatchLayerWord(b, o.TypeData(3) + 4, 0x10000);
              PatchLayerWord(b, o.TypeData(3) + 8, 0x10000);
              return o.TypeData(3) + 4;
          },
          "tile map size 65536 x 65536 is out of range"},
         {"tile words running past the file",
-         [](FileBytes& b, const LayerOffsets& o) {
+         [](LayerFileBytes& b, const LayerOffsets& o) {
              PatchLayerWord(b, o.TypeData(3) + 4, 4000);
              PatchLayerWord(b, o.TypeData(3) + 8, 4000);
              return o.TypeData(3) + 12;
