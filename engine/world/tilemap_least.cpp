@@ -12,7 +12,6 @@ struct FiledElement {
 
 struct TilemapLeastState {
     std::vector<FiledElement> elements;
-    std::vector<std::unique_ptr<CBackground>> backgrounds;
     uint32_t globalMask = 0x7FFFFFFF;
 };
 
@@ -67,23 +66,3 @@ void RoomLayers_ClearLeast()
 
 uint32_t TilemapGlobalMask() { return LeastState().globalMask; }
 void TilemapGlobalMask_Set(uint32_t mask) { LeastState().globalMask = mask; }
-
-CBackground* Background_Get(int32_t index)
-{
-    std::vector<std::unique_ptr<CBackground>>& table = LeastState().backgrounds;
-    if (index < 0 || static_cast<size_t>(index) >= table.size())
-        return nullptr;
-    return table[static_cast<size_t>(index)].get();
-}
-
-void Background_SetLeast(int32_t index, std::unique_ptr<CBackground> record)
-{
-    if (index < 0)
-        return;
-    std::vector<std::unique_ptr<CBackground>>& table = LeastState().backgrounds;
-    if (static_cast<size_t>(index) >= table.size())
-        table.resize(static_cast<size_t>(index) + 1);
-    table[static_cast<size_t>(index)] = std::move(record);
-}
-
-void Background_ClearLeast() { LeastState().backgrounds.clear(); }

@@ -1,8 +1,8 @@
 // Least tilemap elements and tile sets, as the collision tests read them,
 // behind the names the room layers and the background table will have:
-// RoomLayers_TargetRoom, RoomLayers_ElementById, TilemapGlobalMask and
-// Background_Get. Until rooms carry layers, elements live in one table that
-// the room layers (and tests) fill; tile sets likewise.
+// RoomLayers_TargetRoom, RoomLayers_ElementById and TilemapGlobalMask.
+// Until rooms carry layers, elements live in one table that the room layers
+// (and tests) fill. Tile sets are the background table's records.
 // Invariant: an element's tile data holds width x height words whenever it
 // is filed; lookups of a missing id or index give null.
 // May call: nothing.
@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "engine/sprites/background_table.h"
 
 class CRoom;
 
@@ -50,17 +52,3 @@ void RoomLayers_ClearLeast();
 // ANDed into every tested cell word (initially 0x7FFFFFFF).
 uint32_t TilemapGlobalMask();
 void TilemapGlobalMask_Set(uint32_t mask);
-
-// A tile set record.
-struct CBackground {
-    int32_t tileWidth = 0;
-    int32_t tileHeight = 0;
-    int32_t framesPerTile = 1;
-    std::vector<int32_t> animation;  // tile x framesPerTile + frame -> image number (0: none)
-    int32_t collisionSpriteIndex = -1;
-};
-
-// Null for a negative index, one past the table or an empty slot.
-CBackground* Background_Get(int32_t index);
-void Background_SetLeast(int32_t index, std::unique_ptr<CBackground> record);
-void Background_ClearLeast();

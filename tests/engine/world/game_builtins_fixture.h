@@ -37,7 +37,7 @@ protected:
         DS_DestroyAll();
         DsList_HandleTable().count = 0;
         RoomLayers_ClearLeast();
-        Background_ClearLeast();
+        Background_FreeAll();
         g_CollisionRoute = CollisionRoute::kAuto;
         g_KeepAllInCollisionTree = false;
         ShapeTest::TearDown();
