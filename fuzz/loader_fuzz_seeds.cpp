@@ -2,7 +2,7 @@
 // chunk kind the writer makes, with occurrence chains into real bytecode) in
 // several format versions, one file each, into the folder given, and broken
 // sprite, timeline, language, tag, shader and background chunks made from the latest one,
-// and broken picture chunks (TPAG, TXTR, EMBI).
+// and broken picture chunks (TPAG, TXTR, EMBI); its room carries every kind of layer.
 #include "fuzz/fuzz_game.h"
 #include "tools/datafile/data_file_writer.h"
 #include "tools/datafile/font_baker.h"
@@ -367,6 +367,44 @@ void AddFonts(GameDescription& game)
     game.fonts.push_back(std::nullopt);
 }
 
+// A room whose layer list holds every layer type: a background, instances,
+// assets (each of the four lists), a run-length tile map and an effect with
+// properties, and a layer of a type with no block.
+void AddLayeredRoom(GameDescription& game)
+{
+    RoomEntry room;
+    room.name = "rmLayers";
+    room.formatLevel = 2;
+    const auto layer = [](const char* name, int32_t id, RoomLayerType type, int32_t depth) {
+        RoomLayerEntry entry;
+        entry.name = name;
+        entry.id = id;
+        entry.type = static_cast<int32_t>(type);
+        entry.depth = depth;
+        return entry;
+    };
+    RoomLayerEntry back = layer("Back", 1, RoomLayerType::Background, 300);
+    back.background.sprite = 0;
+    RoomLayerEntry instances = layer("Instances", 2, RoomLayerType::Instances, 0);
+    instances.instances = {100001, 100002};
+    RoomLayerEntry assets = layer("Assets", 3, RoomLayerType::Assets, 100);
+    assets.tiles.resize(2);
+    assets.sprites.resize(2);
+    assets.sprites[0].name = "sprV1";
+    assets.sequences.resize(1);
+    assets.particles.resize(1);
+    RoomLayerEntry tiles = layer("Tiles", 4, RoomLayerType::TileMap, 200);
+    tiles.tileMap = {0, 4, 3, {1, 1, 1, 1, 2, 3, 4, 5, 6, 6, 0, 0}, {}};
+    RoomLayerEntry effect = layer("Effect", 5, RoomLayerType::Effect, -100);
+    effect.effectType = "_filter_tint";
+    effect.properties = {{0, "g_Amount", "0.5"}, {0, "g_Amount", "2"}, {1, "g_Tint", "#FF102030"},
+                         {2, "g_Map", "map.png"}};
+    RoomLayerEntry other = layer("Other", 6, RoomLayerType::Instances, 0);
+    other.type = 5;
+    room.layers = {back, instances, assets, tiles, effect, other};
+    game.rooms.emplace_back(room);
+}
+
 GameDescription Describe(int version)
 {
     GameDescription game;
@@ -404,6 +442,7 @@ GameDescription Describe(int version)
     AddPictures(game);
     AddShaders(game);
     AddFonts(game);
+    AddLayeredRoom(game);
     return game;
 }
 

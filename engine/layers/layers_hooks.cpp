@@ -2,6 +2,8 @@
 
 #include "engine/layers/camera_registry.h"
 #include "engine/layers/room_layers.h"
+#include "engine/layers/room_layers_build.h"
+#include "engine/layers/room_layers_copy.h"
 #include "engine/render/surface_stack.h"
 #include "engine/world/room.h"
 #include "engine/world/room_hooks.h"
@@ -74,5 +76,9 @@ void Layers_InstallHooks()
     g_RoomCameraHooks.read = ReadSavedCameras;
     g_RoomCameraHooks.apply = ApplySavedCameras;
     g_RoomLayerHooks.roomDestroyed = RoomLayers_FreeRoom;
+    g_RoomLayerHooks.buildFromData = RoomLayers_BuildFromRoomData;
+    g_RoomLayerHooks.copyRoom = RoomLayers_CopyRoom;
+    g_RoomLayerHooks.startRoom = RoomLayers_StartRoom;
+    g_RoomLayerHooks.endRoom = RoomLayers_EndRoom;
     g_CameraForgetHook = SurfaceStack_ForgetCamera;
 }

@@ -242,6 +242,9 @@ void CRoom::CopyFrom(const CRoom& source, bool clearFirst, bool createInstances)
         m_tileRecords = source.m_tileRecords;
     }
 
+    // The layers first: instances made below find their layers.
+    RoomLayers_CopyForRoom(this, &source);
+
     if (createInstances && source.m_pRecord != nullptr) {
         const bool takeTiles = source.m_tileRecords != nullptr && !source.m_tileRecords->empty();
         if (source.m_instanceRecords != nullptr && !source.m_instanceRecords->empty()) {

@@ -44,3 +44,27 @@ void RoomCameras_RoomEnd(const CRoom& room)
     if (g_RoomCameraHooks.roomEnd != nullptr)
         g_RoomCameraHooks.roomEnd(room);
 }
+
+void RoomLayers_BuildFromData(CRoom* room, const uint8_t* image, uint32_t list)
+{
+    if (g_RoomLayerHooks.buildFromData != nullptr)
+        g_RoomLayerHooks.buildFromData(room, image, list);
+}
+
+void RoomLayers_CopyForRoom(CRoom* destination, const CRoom* source)
+{
+    if (g_RoomLayerHooks.copyRoom != nullptr)
+        g_RoomLayerHooks.copyRoom(destination, source);
+}
+
+void RoomLayers_StartForRoom(CRoom* room)
+{
+    if (g_RoomLayerHooks.startRoom != nullptr)
+        g_RoomLayerHooks.startRoom(room);
+}
+
+void RoomLayers_EndForRoom(CRoom* room)
+{
+    if (g_RoomLayerHooks.endRoom != nullptr)
+        g_RoomLayerHooks.endRoom(room);
+}

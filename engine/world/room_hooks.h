@@ -42,6 +42,16 @@ extern RoomCameraHooks g_RoomCameraHooks;
 struct RoomLayerHooks {
     // A room is being deleted: its layers go with it.
     void (*roomDestroyed)(CRoom* room) = nullptr;
+    // A room definition's layer list at `list` (an offset into `image`, the
+    // loaded data file; checked already): builds its layers.
+    void (*buildFromData)(CRoom* room, const uint8_t* image, uint32_t list) = nullptr;
+    // A room copy, before the destination's instances are made: the
+    // destination's layers become a copy of the source's.
+    void (*copyRoom)(CRoom* destination, const CRoom* source) = nullptr;
+    // Room entry (the live room's instances exist, no event has run yet)
+    // and room end (after the Room End event).
+    void (*startRoom)(CRoom* room) = nullptr;
+    void (*endRoom)(CRoom* room) = nullptr;
 };
 extern RoomLayerHooks g_RoomLayerHooks;
 
@@ -53,3 +63,7 @@ void RoomCameras_RoomsLoaded();
 int32_t RoomCameras_Duplicate(int32_t cameraId);
 void RoomCameras_RoomStart();
 void RoomCameras_RoomEnd(const CRoom& room);
+void RoomLayers_BuildFromData(CRoom* room, const uint8_t* image, uint32_t list);
+void RoomLayers_CopyForRoom(CRoom* destination, const CRoom* source);
+void RoomLayers_StartForRoom(CRoom* room);
+void RoomLayers_EndForRoom(CRoom* room);

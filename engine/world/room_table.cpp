@@ -1,5 +1,6 @@
 #include "engine/world/room_table.h"
 #include "engine/world/room_hooks.h"
+#include "engine/world/room_layer_data.h"
 
 #include "engine/runtime/conversions.h"
 
@@ -281,13 +282,17 @@ bool CRoom::LoadFromRecord(const DataBlock& block, uint32_t record)
     }
     m_tileRecords = std::move(tileRecords);
 
-    // Layers and sequences are handed to their subsystems once those exist;
-    // the fields must still lie inside the file.
-    if (level >= 2)
-        reader.Field<uint32_t>(base + kLayerListField);
+    // Sequences are handed to their subsystem once it exists; the field
+    // must still lie inside the file. The layer list is checked whole
+    // before its layers are built.
+    const uint32_t layers = level >= 2 ? reader.Field<uint32_t>(base + kLayerListField) : 0;
+    if (reader.ok && !RoomLayerData_Check(block, layers))
+        reader.ok = false;
     if (level >= 3)
         reader.Field<uint32_t>(base + kSequenceListField);
     m_pRecord = std::move(kept);
+    if (reader.ok && layers != 0)
+        RoomLayers_BuildFromData(this, block.Bytes(), layers);
     return reader.ok;
 }
 

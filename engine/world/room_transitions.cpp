@@ -279,6 +279,7 @@ bool Run_EnterRoom(int32_t index, bool gameStart)
     RoomCameras_RoomStart();
     GC_SetRoomCurrent(true);
     PutCarriedInstances(room);
+    RoomLayers_StartForRoom(room);
     if (g_WorldViewHooks.roomStarted != nullptr)
         g_WorldViewHooks.roomStarted();
     if (firstVisit)
@@ -330,6 +331,7 @@ void Run_LeaveRoom(bool gameEnding)
             room->RemoveInstanceKeepObject(carried, true);
     }
     FlushLists(room, false);
+    RoomLayers_EndForRoom(room);
 
     if (room->m_persistent) {
         constexpr uint32_t kStays = kInstFlagDeleted | kInstFlagDeactivated | kInstFlagPersistent |

@@ -1,9 +1,11 @@
 // Rooms (ROOM): an offset table (0 for an empty slot), then per room its
 // record and, behind it, its background, view, instance and tile lists, each
-// a count and record offsets followed by the fixed-size records.
+// a count and record offsets followed by the fixed-size records, then its
+// layer list (format level 2 and up).
 #include "tools/datafile/chunk_writers.h"
 
 #include "tools/datafile/data_file_writer.h"
+#include "tools/datafile/room_layer_writer.h"
 
 namespace {
 // The four words between the physics flag and the gravity.
@@ -64,9 +66,12 @@ void PutRoom(ChunkContext& context, const RoomEntry& room, const std::string& pa
     out.PutF32(room.gravityX);
     out.PutF32(room.gravityY);
     out.PutF32(room.pixelsToMeters);
-    // Layers and sequences: empty lists until the description has them.
+    if (room.formatLevel < 2 && !room.layers.empty())
+        throw DataFileError(path + ".layers", "layers need format level 2 or higher");
+    const ByteBuilder::Label layers = room.layers.empty() ? ByteBuilder::kNoLabel : out.NewLabel();
+    // Sequences: an empty list until the description has them.
     if (room.formatLevel >= 2)
-        out.PutU32(0);
+        out.PutOffset(layers);
     if (room.formatLevel >= 3)
         out.PutU32(0);
 
@@ -110,6 +115,8 @@ void PutRoom(ChunkContext& context, const RoomEntry& room, const std::string& pa
         out.PutF32(t.yscale);
         out.PutU32(t.colour);
     });
+    if (!room.layers.empty())
+        RoomLayers_WriteList(context, layers, room.layers, path + ".layers");
 }
 } // namespace
 

@@ -183,6 +183,112 @@ struct RoomTileEntry {
     uint32_t colour = 0xFFFFFFFFu;
 };
 
+// A room's layers (format level 2 and up). Colours hold the blend in the
+// low 24 bits and the alpha in the top byte.
+struct RoomLayerEffectProperty {
+    int32_t type = 0; // 0 float, 1 colour ("#AARRGGBB"), 2 texture
+    std::string name;
+    std::string value;
+};
+
+struct RoomLayerBackgroundEntry {
+    bool visible = true;
+    bool foreground = false;
+    int32_t sprite = -1;
+    bool htiled = false;
+    bool vtiled = false;
+    bool stretch = false;
+    uint32_t colour = 0xFFFFFFFFu;
+    float imageIndex = 0.0f;
+    float imageSpeed = 1.0f;
+    int32_t speedType = 0;
+};
+
+// A legacy tile placed on an asset layer.
+struct RoomLayerTileEntry {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t sprite = -1; // the sprite or background cut from
+    int32_t sourceX = 0;
+    int32_t sourceY = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 0; // stored, unread by the engine
+    int32_t id = 0;    // stored, unread by the engine
+    float xscale = 1.0f;
+    float yscale = 1.0f;
+    uint32_t colour = 0xFFFFFFFFu;
+};
+
+// A sprite or a sequence placed on an asset layer (one layout); frame is
+// the sprite's image index or the sequence's head position.
+struct RoomLayerSpriteEntry {
+    std::string name;
+    int32_t index = -1;
+    int32_t x = 0;
+    int32_t y = 0;
+    float xscale = 1.0f;
+    float yscale = 1.0f;
+    uint32_t colour = 0xFFFFFFFFu;
+    float speed = 1.0f;
+    int32_t speedType = 0;
+    float frame = 0.0f;
+    float angle = 0.0f;
+};
+
+struct RoomLayerParticleEntry {
+    std::string name;
+    int32_t index = -1;
+    int32_t x = 0;
+    int32_t y = 0;
+    float xscale = 1.0f;
+    float yscale = 1.0f;
+    uint32_t colour = 0xFFFFFFFFu;
+    float angle = 0.0f;
+};
+
+// A tile map: width x height tile words in row order, stored run-length
+// encoded. Non-empty `encoded` is written as the stored words instead of
+// encoding `tiles` (streams the encoder would not make).
+struct RoomLayerTileMapEntry {
+    int32_t tileSet = -1;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> tiles;
+    std::vector<uint8_t> encoded;
+};
+
+enum class RoomLayerType : int32_t {
+    Background = 1,
+    Instances = 2,
+    Assets = 3,
+    TileMap = 4,
+    Effect = 6,
+};
+
+// One layer record; the type picks which of the type blocks is written.
+struct RoomLayerEntry {
+    std::string name;
+    int32_t id = 0;
+    int32_t type = static_cast<int32_t>(RoomLayerType::Instances); // any value is written as given
+    int32_t depth = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float hspeed = 0.0f;
+    float vspeed = 0.0f;
+    bool visible = true;
+    bool fxEnabled = true;
+    std::string effectType; // empty: no effect
+    std::vector<RoomLayerEffectProperty> properties;
+    RoomLayerBackgroundEntry background;       // type 1
+    std::vector<int32_t> instances;            // type 2: ids of the room's placed instances
+    std::vector<RoomLayerTileEntry> tiles;     // type 3, in this order
+    std::vector<RoomLayerSpriteEntry> sprites;
+    std::vector<RoomLayerSpriteEntry> sequences;
+    std::vector<RoomLayerParticleEntry> particles;
+    RoomLayerTileMapEntry tileMap;             // type 4
+};
+
 struct RoomEntry {
     std::string name;
     std::string caption;
@@ -196,7 +302,7 @@ struct RoomEntry {
     bool enableViews = false;
     bool clearViewportBackground = false;
     bool clearDisplayBuffer = true;
-    // 1 and up; 2 adds the (empty) layer list field, 3 the sequence list.
+    // 1 and up; 2 adds the layer list field, 3 the sequence list.
     int32_t formatLevel = 1;
     bool physicsWorld = false;
     float gravityX = 0.0f;
@@ -206,6 +312,8 @@ struct RoomEntry {
     std::vector<RoomViewEntry> views;
     std::vector<RoomInstanceEntry> instances;
     std::vector<RoomTileEntry> tiles;
+    // Written from format level 2 on (an empty list is a zero field).
+    std::vector<RoomLayerEntry> layers;
 };
 
 // A frame's place on a texture page (TPAG): eleven 16-bit fields, 22 bytes.
