@@ -2,37 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/layers/layer_elements.h"
 #include "engine/platform/console.h"
 #include "engine/world/instance.h"
 #include "engine/world/room.h"
 
-int32_t g_MaxDataLayerId = 0;
-int32_t g_LastRuntimeLayerId = 0;
-int32_t g_NextElementId = 0;
-
 namespace {
 
-// The per-room state, and what the least flush remembers between calls: the
-// instances last placed as deactivated.
+// What the least flush remembers between calls, per room: the instances
+// last placed as deactivated.
 struct RoomLayerEntry {
-    CRoomLayerState state;
-    std::unordered_set<int32_t> placedDeactivated;
+    CRoomLayerState& state;
+    std::unordered_set<int32_t>& placedDeactivated;
 };
 
-std::unordered_map<const CRoom*, std::unique_ptr<RoomLayerEntry>> g_roomLayers;
-
-RoomLayerEntry* EntryOf(CRoom* room)
-{
-    if (room == nullptr)
-        return nullptr;
-    std::unique_ptr<RoomLayerEntry>& entry = g_roomLayers[room];
-    if (entry == nullptr)
-        entry = std::make_unique<RoomLayerEntry>();
-    return entry.get();
-}
+std::unordered_map<const CRoom*, std::unordered_set<int32_t>> g_placedDeactivated;
 
 // Toward zero, saturated; NaN is 0.
 int32_t TruncatedDepth(float depth)
@@ -100,8 +88,7 @@ CRoomLayerInstanceElement* AsInstanceElement(CRoomLayerElement* element)
 
 CRoomLayerInstanceElement* InstanceElement(CRoomLayerState* state, int32_t instanceId)
 {
-    auto found = state->instanceIdMap.find(instanceId);
-    return found != state->instanceIdMap.end() ? found->second : nullptr;
+    return IntHashMap_Get(&state->instanceIdMap, instanceId);
 }
 
 // Active instance elements at the head, deactivated ones (at end) at the
@@ -125,9 +112,9 @@ void LinkElement(CRoomLayerState* state, CRoomLayer* layer, CRoomLayerElement* e
         InsertElementBefore(list, element, passed != nullptr ? passed->next : list->head);
     }
     element->layer = layer;
-    state->elementIdMap[element->id] = element;
+    IntHashMap_Insert(&state->elementIdMap, element->id, element);
     if (CRoomLayerInstanceElement* instanceElement = AsInstanceElement(element))
-        state->instanceIdMap[instanceElement->instanceId] = instanceElement;
+        IntHashMap_Insert(&state->instanceIdMap, instanceElement->instanceId, instanceElement);
 }
 
 // Takes an element out of its layer and the maps and frees it, without
@@ -136,22 +123,21 @@ void DropElement(CRoomLayerState* state, CRoomLayerElement* element)
 {
     if (element->layer != nullptr)
         UnlinkElement(&element->layer->elements, element);
-    state->elementIdMap.erase(element->id);
+    IntHashMap_Remove(&state->elementIdMap, element->id);
     if (CRoomLayerInstanceElement* instanceElement = AsInstanceElement(element)) {
-        auto found = state->instanceIdMap.find(instanceElement->instanceId);
-        if (found != state->instanceIdMap.end() && found->second == instanceElement)
-            state->instanceIdMap.erase(found);
+        if (InstanceElement(state, instanceElement->instanceId) == instanceElement)
+            IntHashMap_Remove(&state->instanceIdMap, instanceElement->instanceId);
     }
     if (state->elementCache == element)
         state->elementCache = nullptr;
-    delete element;
+    ElementPool_Return(element);
 }
 
 void FreeLayer(CRoomLayerState* state, CRoomLayer* layer)
 {
     UnlinkLayer(state, layer);
-    state->layerIdMap.erase(layer->id);
-    delete layer;
+    IntHashMap_Remove(&state->layerIdMap, layer->id);
+    LayerPool_Return(layer);
 }
 
 // The element goes; so does its layer when that was dynamic and is now
@@ -222,105 +208,38 @@ void MergeInto(CRoomLayerState* state, CRoomLayer* from, CRoomLayer* into)
 
 } // namespace
 
-CRoomLayerState* RoomLayers_State(CRoom* room)
-{
-    RoomLayerEntry* entry = EntryOf(room);
-    return entry != nullptr ? &entry->state : nullptr;
-}
-
 void RoomLayers_FreeRoom(CRoom* room)
 {
-    auto found = g_roomLayers.find(room);
-    if (found == g_roomLayers.end())
-        return;
-    CRoomLayerState& state = found->second->state;
-    for (CRoomLayer* layer = state.head; layer != nullptr;) {
-        CRoomLayer* const next = layer->next;
-        for (CRoomLayerElement* element = layer->elements.head; element != nullptr;) {
-            CRoomLayerElement* const following = element->next;
-            delete element;
-            element = following;
-        }
-        delete layer;
-        layer = next;
-    }
-    g_roomLayers.erase(found);
+    RoomLayers_ClearRoom(room);
+    g_placedDeactivated.erase(room);
 }
 
 void RoomLayers_FreeAll()
 {
-    while (!g_roomLayers.empty())
-        RoomLayers_FreeRoom(const_cast<CRoom*>(g_roomLayers.begin()->first));
-    g_MaxDataLayerId = 0;
-    g_LastRuntimeLayerId = 0;
-}
-
-CRoomLayer* RoomLayers_LayerById(CRoom* room, int32_t layerId)
-{
-    CRoomLayerState* state = RoomLayers_State(room);
-    if (state == nullptr)
-        return nullptr;
-    auto found = state->layerIdMap.find(layerId);
-    return found != state->layerIdMap.end() ? found->second : nullptr;
-}
-
-CRoomLayer* RoomLayers_LayerAtDepth(CRoom* room, int32_t depth, bool dynamicOnly)
-{
-    CRoomLayerState* state = RoomLayers_State(room);
-    for (CRoomLayer* layer = state != nullptr ? state->head : nullptr; layer != nullptr; layer = layer->next) {
-        if (layer->depth > depth)
-            break;
-        if (layer->depth == depth && (!dynamicOnly || layer->dynamic))
-            return layer;
+    RoomLayers_ClearRoom(g_CurrentRoom);
+    if (g_CurrentRoom != nullptr) {
+        RoomLayerIdMap_Init(&g_CurrentRoom->m_layers.layerIdMap);
+        RoomElementIdMap_Init(&g_CurrentRoom->m_layers.elementIdMap);
+        RoomInstanceElementMap_Init(&g_CurrentRoom->m_layers.instanceIdMap);
     }
-    return nullptr;
-}
-
-int32_t RoomLayers_InstanceLayerId(CRoom* room, int32_t instanceId)
-{
-    CRoomLayerState* state = RoomLayers_State(room);
-    if (state == nullptr)
-        return -1;
-    const CRoomLayerInstanceElement* element = InstanceElement(state, instanceId);
-    return element != nullptr && element->layer != nullptr ? element->layer->id : -1;
-}
-
-CRoomLayerElement* RoomLayers_ElementById(CRoom* room, int32_t elementId, CRoomLayer** layerOut)
-{
-    CRoomLayerState* state = RoomLayers_State(room);
-    CRoomLayerElement* element = nullptr;
-    if (state != nullptr) {
-        if (state->elementCache != nullptr && state->elementCache->id == elementId) {
-            element = state->elementCache;
-        } else {
-            auto found = state->elementIdMap.find(elementId);
-            element = found != state->elementIdMap.end() ? found->second : nullptr;
-            state->elementCache = element;
-        }
-    }
-    if (layerOut != nullptr)
-        *layerOut = element != nullptr ? element->layer : nullptr;
-    return element;
+    g_placedDeactivated.clear();
+    RoomLayers_ResetIds();
 }
 
 CRoomLayer* RoomLayers_CreateDynamicLayer(CRoom* room, int32_t depth)
 {
-    auto* layer = new CRoomLayer();
-    layer->id = std::max(g_LastRuntimeLayerId, g_MaxDataLayerId) + 1;
-    g_LastRuntimeLayerId = layer->id;
+    CRoomLayerState* state = RoomLayers_State(room);
+    if (state == nullptr)
+        return nullptr;  // nothing would own it
+    CRoomLayer* layer = LayerPool_Take();
+    layer->id = RoomLayers_NextRuntimeLayerId();
     layer->depth = depth;
     layer->dynamic = true;
-    CRoomLayerState* state = RoomLayers_State(room);
-    if (state == nullptr) {
-        // Nothing would own it.
-        delete layer;
-        return nullptr;
-    }
     CRoomLayer* before = state->head;
     while (before != nullptr && before->depth <= depth)
         before = before->next;
     InsertLayerBefore(state, layer, before);
-    state->layerIdMap[layer->id] = layer;
+    IntHashMap_Insert(&state->layerIdMap, layer->id, layer);
     return layer;
 }
 
@@ -346,8 +265,8 @@ void RoomLayers_AddInstanceToLayer(CRoom* room, CRoomLayer* layer, CInstance* in
     CRoomLayerInstanceElement* element = InstanceElement(state, instance->i_id);
     bool isNew = false;
     if (element == nullptr) {
-        element = new CRoomLayerInstanceElement();
-        element->id = g_NextElementId++;
+        element = InstanceElementPool_Take();
+        element->id = RoomLayers_NextElementId();
         element->instanceId = instance->i_id;
         isNew = true;
     } else if (element->instance != nullptr) {
@@ -396,7 +315,7 @@ void RoomLayers_RemoveInstanceFromLayer(CRoom* room, CRoomLayer* layer, CInstanc
     instance->m_Instflags &= ~kInstFlagOnLayer;
     instance->m_layerID = -1;
     if (layer->dynamic && layer->elements.count == 0)
-        RoomLayers_RemoveLayer(room, layer);
+        RoomLayers_RemoveLayer(room, layer->id);
 }
 
 void RoomLayers_ReorderInstance(CRoom* room, CInstance* instance)
@@ -484,29 +403,12 @@ void RoomLayers_SetLayerDepth(CRoom* room, CRoomLayer* layer, int32_t depth, boo
     }
 }
 
-void RoomLayers_RemoveLayer(CRoom* room, CRoomLayer* layer)
-{
-    CRoomLayerState* state = RoomLayers_State(room);
-    if (state == nullptr || layer == nullptr || layer->beingRemoved)
-        return;
-    layer->beingRemoved = true;
-    while (CRoomLayerElement* element = layer->elements.head) {
-        if (CRoomLayerInstanceElement* instanceElement = AsInstanceElement(element)) {
-            if (instanceElement->instance != nullptr) {
-                instanceElement->instance->m_Instflags &= ~kInstFlagOnLayer;
-                instanceElement->instance->m_layerID = -1;
-            }
-        }
-        DropElement(state, element);
-    }
-    FreeLayer(state, layer);
-}
-
 void RoomLayers_SyncRoom(CRoom* room)
 {
-    RoomLayerEntry* entry = EntryOf(room);
-    if (entry == nullptr)
+    if (room == nullptr)
         return;
+    RoomLayerEntry entryOfRoom{room->m_layers, g_placedDeactivated[room]};
+    RoomLayerEntry* entry = &entryOfRoom;
     CRoomLayerState* state = &entry->state;
     std::unordered_set<const CRoomLayerElement*> seen;
     for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactive}) {
@@ -542,8 +444,9 @@ void RoomLayers_SyncRoom(CRoom* room)
         }
     }
     std::vector<CRoomLayerElement*> gone;
-    for (const auto& [id, element] : state->instanceIdMap) {
-        if (seen.count(element) == 0)
+    for (int32_t i = 0; state->instanceIdMap.entries != nullptr && i < state->instanceIdMap.capacity; ++i) {
+        CRoomLayerInstanceElement* element = state->instanceIdMap.entries[static_cast<size_t>(i)].value;
+        if (state->instanceIdMap.entries[static_cast<size_t>(i)].hash != 0 && seen.count(element) == 0)
             gone.push_back(element);
     }
     for (CRoomLayerElement* element : gone) {

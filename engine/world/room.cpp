@@ -116,7 +116,13 @@ bool RoomInstanceList::Contains(const CInstance* instance) const
 // ---------------------------------------------------------------------------
 // Construction and reset
 
-CRoom::CRoom() { Clear(); }
+CRoom::CRoom()
+{
+    RoomLayerIdMap_Init(&m_layers.layerIdMap);
+    RoomElementIdMap_Init(&m_layers.elementIdMap);
+    RoomInstanceElementMap_Init(&m_layers.instanceIdMap);
+    Clear();
+}
 
 CRoom::~CRoom()
 {

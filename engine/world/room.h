@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/world/room_layer_records.h"
+
 class CCode;
 class DataBlock;
 class CInstance;
@@ -240,6 +242,9 @@ public:
     bool m_ownsRecord = false;
     std::vector<uint32_t> m_sequenceElements;
     std::vector<int32_t> m_effectLayers;
+    // The room's layers, their id maps and element cache; emptied (through
+    // the layer hooks) before the room is destroyed.
+    CRoomLayerState m_layers;
 };
 
 // The room being run; null between rooms.

@@ -10,13 +10,15 @@
 #include "engine/sprites/sprite_table.h"
 #include "engine/world/instance.h"
 #include "engine/world/instance_geometry.h"
-#include "engine/world/tilemap_least.h"
+#include "engine/sprites/background_table.h"
+#include "engine/world/room_layer_lookups.h"
+#include "engine/world/room_layer_pools.h"
 
 namespace {
 
 // What every test reads of one tilemap, checked once.
 struct OpenedMap {
-    const CLayerElement* element = nullptr;
+    const CRoomLayerTilemapElement* element = nullptr;
     const CBackground* tileset = nullptr;
     const CSprite* sprite = nullptr;
     float originX = 0.0f;
@@ -32,13 +34,15 @@ struct OpenedMap {
 
 bool OpenMap(int64_t ref, const char* who, OpenedMap* map)
 {
-    CLayer* layer = nullptr;
-    const CLayerElement* element = RoomLayers_ElementById(RoomLayers_TargetRoom(), RefValue_Index(ref), &layer);
-    if (element == nullptr || element->kind != kLayerElementTilemap || layer == nullptr || element->width <= 0 ||
-        element->height <= 0 ||
-        element->tiles.size() < static_cast<size_t>(element->width) * static_cast<size_t>(element->height))
+    CRoomLayer* layer = nullptr;
+    const CRoomLayerTilemapElement* element =
+        RoomLayers_AsTilemap(RoomLayers_ElementById(RoomLayers_TargetRoom(), RefValue_Index(ref), &layer));
+    // Words inside the game data are still run-length encoded (a room
+    // definition's map): only decoded, owned words are cells.
+    if (element == nullptr || layer == nullptr || element->width <= 0 || element->height <= 0 ||
+        element->ownedTiles == nullptr)
         return false;
-    const CBackground* tileset = Background_Get(element->tilesetIndex);
+    const CBackground* tileset = Background_Get(element->tileset);
     if (tileset == nullptr) {
         ReportRuntimeError("%s - could not find tileset for this map", who);
         return false;
@@ -53,9 +57,9 @@ bool OpenMap(int64_t ref, const char* who, OpenedMap* map)
     map->originY = element->y + layer->y;
     map->tileWidth = tileset->tileWidth;
     map->tileHeight = tileset->tileHeight;
-    const float frame = std::trunc(element->animationFrame);
+    const float frame = std::trunc(element->frame);
     map->frame = frame >= 0.0f && frame < 2147483647.0f ? static_cast<int32_t>(frame) : 0;
-    map->wordMask = element->tileMask & TilemapGlobalMask();
+    map->wordMask = element->tileMask & g_TilemapGlobalMask;
     // A tile set whose tiles are not whole columns of the mask (a tile width
     // of 0, a mask narrower than a tile) samples no mask: solid.
     const uint8_t* bits = sprite->collisionKind == kCollisionKindPrecise ? sprite->FrameCollisionMask(0) : nullptr;
@@ -374,9 +378,9 @@ bool Tilemap_InstancePlace(CInstance* self, float x, float y, int64_t tilemapRef
 
 bool Tilemap_ElementPosition(int64_t tilemapRef, float* x, float* y)
 {
-    CLayer* layer = nullptr;
-    const CLayerElement* element = RoomLayers_ElementById(RoomLayers_TargetRoom(), RefValue_Index(tilemapRef), &layer);
-    if (element == nullptr || element->kind != kLayerElementTilemap)
+    const CRoomLayerTilemapElement* element =
+        RoomLayers_AsTilemap(RoomLayers_ElementById(RoomLayers_TargetRoom(), RefValue_Index(tilemapRef), nullptr));
+    if (element == nullptr)
         return false;
     *x = element->x;
     *y = element->y;

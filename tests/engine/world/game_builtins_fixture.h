@@ -16,7 +16,10 @@
 #include "engine/vm/builtin_registry.h"
 #include "engine/world/collision_queries.h"
 #include "engine/world/game_family.h"
-#include "engine/world/tilemap_least.h"
+#include "engine/layers/layer_elements.h"
+#include "engine/sprites/background_table.h"
+#include "engine/world/room.h"
+#include "engine/world/room_layer_pools.h"
 #include "tests/engine/world/shape_fixture.h"
 
 class GameBuiltinTest : public ShapeTest {
@@ -36,7 +39,8 @@ protected:
     {
         DS_DestroyAll();
         DsList_HandleTable().count = 0;
-        RoomLayers_ClearLeast();
+        RoomLayers_ClearRoom(g_CurrentRoom);
+        RoomLayers_ResetIds();
         Background_FreeAll();
         g_CollisionRoute = CollisionRoute::kAuto;
         g_KeepAllInCollisionTree = false;

@@ -40,18 +40,20 @@ protected:
     }
 
     // A 4 x 2 map at (100, 50) on a layer at (0, 0).
-    CLayerElement* Map(std::vector<uint32_t> tiles, int32_t tileset = 0)
+    CRoomLayerTilemapElement* Map(std::vector<uint32_t> tiles, int32_t tileset = 0)
     {
-        auto element = std::make_unique<CLayerElement>();
+        RoomLayers_RemoveElement(m_room.get(), kMapId, false, false);
+        CRoomLayerTilemapElement* element = TilemapElementPool_Take();
         element->id = kMapId;
-        element->tilesetIndex = tileset;
+        element->tileset = tileset;
         element->x = 100.0f;
         element->y = 50.0f;
-        element->width = 4;
-        element->height = 2;
-        element->tiles = std::move(tiles);
-        element->tiles.resize(8, 0);
-        return RoomLayers_AddElementLeast(m_room.get(), std::move(element), std::make_unique<CLayer>());
+        tiles.resize(8, 0);
+        auto words = std::make_unique<uint32_t[]>(8);
+        std::copy(tiles.begin(), tiles.end(), words.get());
+        element->SetOwnedTiles(std::move(words), 4, 2);
+        RoomLayers_LinkElement(m_room.get(), RoomLayers_CreateLayer(m_room.get(), 0, nullptr), element, false);
+        return element;
     }
 
     static int64_t MapRef() { return RefValue_Make(kRefTypeBackground, kMapId); }
@@ -83,7 +85,7 @@ TEST_F(TilemapTest, PointsSampleThePixelsThroughTheTilesBits)
     };
     for (const PointCase& c : cases)
         EXPECT_EQ(Tilemap_PointPlace(c.x, c.y, MapRef(), nullptr), c.hits) << c.name;
-    TilemapGlobalMask_Set(0);
+    g_TilemapGlobalMask = 0;
     EXPECT_FALSE(Tilemap_PointPlace(101, 52, MapRef(), nullptr)) << "global mask 0";
     EXPECT_FALSE(Tilemap_CollisionRect(90, 40, 200, 80, MapRef(), nullptr, false));
 }
