@@ -91,9 +91,15 @@ WalkKind ChooseWalk(int32_t type, int32_t number, CInstance** single)
     return WalkKind::Full;
 }
 
-// The layer-script calls of a walk. Least form: layers hold no scripts.
-void RunLayerBeginScript(const CRoomLayer*, int32_t, int32_t) {}
-void RunLayerEndScript(const CRoomLayer*, int32_t, int32_t) {}
+// The layer-script calls of a walk.
+void RunLayerBeginScript(const CRoomLayer* layer, int32_t type, int32_t number)
+{
+    Layer_RunScript(layer->id, &layer->beginScript, type, number);
+}
+void RunLayerEndScript(const CRoomLayer* layer, int32_t type, int32_t number)
+{
+    Layer_RunScript(layer->id, &layer->endScript, type, number);
+}
 
 void SingleInstance(CInstance* instance, int32_t type, int32_t number, bool preDraw, PreDrawClear* clear)
 {

@@ -4,9 +4,8 @@
 // scripts around it; the Pre Draw variant that clears the window just
 // before the first instance's event; and the pieces the walks share
 // (layer scripts, layer effect calls, shaders by index).
-// Least form: layers carry no scripts or effects yet, so only instances'
-// events run between the shader calls; the shaders are reached through the
-// shader_set and shader_reset built-ins when they are registered.
+// Least form: layers carry no effects yet; the shaders are reached through
+// the shader_set and shader_reset built-ins when they are registered.
 // Main thread only, inside the frame's drawing.
 // May call: the room's layers, event dispatch, scripts and methods, the
 // per-event object lists, the renderer's cull rectangle and draw depth.
