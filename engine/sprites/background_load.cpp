@@ -14,7 +14,7 @@ constexpr size_t kRecordHeadSize = 24;  // name, three flags, page entry, versio
 constexpr size_t kTileSetRecordSize = 64;
 constexpr size_t kPageEntrySize = sizeof(TexturePageEntry);
 
-bool Fail(size_t offset, const std::string& what)
+bool FailBackground(size_t offset, const std::string& what)
 {
     GameData_LoadError(kBackgroundChunkTag, offset, what);
     return false;
@@ -31,7 +31,7 @@ int32_t I32At(const DataBlock& block, size_t at)
 bool ReadTileSet(const DataBlock& block, size_t record, const std::string& who, CBackground* background)
 {
     if (!block.Contains(record, kTileSetRecordSize))
-        return Fail(record, who + ": the tile-set block lies outside the file");
+        return FailBackground(record, who + ": the tile-set block lies outside the file");
     int32_t* fields[] = {&background->tileWidth,   &background->tileHeight,    &background->hSeparator,
                          &background->vSeparator,  &background->tileColumns,   &background->framesPerTile,
                          &background->tileCount};
@@ -42,22 +42,22 @@ bool ReadTileSet(const DataBlock& block, size_t record, const std::string& who, 
         const size_t at = record + 24 + i * 4;
         *fields[i] = I32At(block, at);
         if (*fields[i] < 0)
-            return Fail(at, who + ": negative " + kFieldNames[i] + " " + std::to_string(*fields[i]));
+            return FailBackground(at, who + ": negative " + kFieldNames[i] + " " + std::to_string(*fields[i]));
     }
     background->further = I32At(block, record + 52);
     block.Read(record + 56, &background->frameLengthMicros);
     if (background->frameLengthMicros < 0)
-        return Fail(record + 56, who + ": negative frame length " + std::to_string(background->frameLengthMicros));
+        return FailBackground(record + 56, who + ": negative frame length " + std::to_string(background->frameLengthMicros));
     const size_t ids = record + kTileSetRecordSize;
     const int64_t count = background->TileIdCount();
     if (static_cast<uint64_t>(count) > (block.Size() - ids) / 4)
-        return Fail(record + 48, who + ": " + std::to_string(background->tileCount) + " tiles of " +
+        return FailBackground(record + 48, who + ": " + std::to_string(background->tileCount) + " tiles of " +
                                      std::to_string(background->framesPerTile) + " frames run past the file");
     for (int64_t i = 0; i < count; ++i) {
         const size_t at = ids + static_cast<size_t>(i) * 4;
         const int32_t id = I32At(block, at);
         if (id < 0 || id >= background->tileCount)
-            return Fail(at, who + ": tile id " + std::to_string(id) + " is not a tile of the set (0 to " +
+            return FailBackground(at, who + ": tile id " + std::to_string(id) + " is not a tile of the set (0 to " +
                                 std::to_string(background->tileCount - 1) + ")");
     }
     background->UseTileIds(block.Bytes() + ids);
@@ -70,7 +70,7 @@ bool ReadRecord(const DataBlock& block, size_t record, const std::string& who, C
     uint32_t nameOffset = 0;
     block.Read(record, &nameOffset);
     if (!block.ReadString(nameOffset, name))
-        return Fail(record, who + ": the name at " + std::to_string(nameOffset) + " lies outside the file");
+        return FailBackground(record, who + ": the name at " + std::to_string(nameOffset) + " lies outside the file");
     background->Clear();
     background->flag1 = I32At(block, record + 4) != 0;
     background->flag2 = I32At(block, record + 8) != 0;
@@ -79,7 +79,7 @@ bool ReadRecord(const DataBlock& block, size_t record, const std::string& who, C
     block.Read(record + 16, &entryOffset);
     if (entryOffset != 0) {
         if (!block.Contains(entryOffset, kPageEntrySize) || entryOffset % alignof(TexturePageEntry) != 0)
-            return Fail(record + 16, who + ": texture page entry offset " + std::to_string(entryOffset) +
+            return FailBackground(record + 16, who + ": texture page entry offset " + std::to_string(entryOffset) +
                                          " names no entry inside the file");
         background->pageEntry = reinterpret_cast<const TexturePageEntry*>(block.Bytes() + entryOffset);
         background->width = background->pageEntry->boundingWidth;
@@ -96,9 +96,9 @@ bool Background_LoadChunk(const DataBlock& block, size_t payload, uint32_t size)
 {
     uint32_t count = 0;
     if (size < 4 || !block.Read(payload, &count))
-        return Fail(payload, "the background count lies outside the chunk");
+        return FailBackground(payload, "the background count lies outside the chunk");
     if (count > (size - 4) / 4 || count > static_cast<uint32_t>(INT32_MAX))
-        return Fail(payload, "background count " + std::to_string(count) + " runs past the chunk");
+        return FailBackground(payload, "background count " + std::to_string(count) + " runs past the chunk");
     Background_FreeAll();
     for (uint32_t i = 0; i < count; ++i) {
         const size_t field = payload + 4 + static_cast<size_t>(i) * 4;
@@ -109,7 +109,7 @@ bool Background_LoadChunk(const DataBlock& block, size_t payload, uint32_t size)
             continue;
         }
         if (!block.Contains(offset, kRecordHeadSize))
-            return Fail(field, "background " + std::to_string(i) + ": record offset " + std::to_string(offset) +
+            return FailBackground(field, "background " + std::to_string(i) + ": record offset " + std::to_string(offset) +
                                    " lies outside the file");
         auto background = std::make_unique<CBackground>();
         std::string name;

@@ -12,13 +12,13 @@ struct BackgroundTable {
     std::vector<std::string> names;
 };
 
-BackgroundTable& Table()
+BackgroundTable& Backgrounds()
 {
     static BackgroundTable table;
     return table;
 }
 
-constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
+constexpr float kBackgroundDegreesToRadians = 3.1415927f / 180.0f;
 
 } // namespace
 
@@ -66,7 +66,7 @@ bool CBackground::DrawGeneral(float left, float top, float partWidth, float part
                               float xScale, float yScale, float angle, uint32_t colour1, uint32_t colour2,
                               uint32_t colour3, uint32_t colour4, float alpha) const
 {
-    const float radians = angle * kDegreesToRadians;
+    const float radians = angle * kBackgroundDegreesToRadians;
     if (pageEntry != nullptr)
         return TexturePageEntry_DrawGeneral(pageEntry, left, top, partWidth, partHeight, x, y, xScale, yScale,
                                             radians, colour1, colour2, colour3, colour4, alpha);
@@ -108,7 +108,7 @@ void CBackground::MakeTexture()
 
 CBackground* Background_Get(int32_t index)
 {
-    BackgroundTable& table = Table();
+    BackgroundTable& table = Backgrounds();
     if (index < 0 || static_cast<size_t>(index) >= table.records.size())
         return nullptr;
     return table.records[static_cast<size_t>(index)].get();
@@ -120,7 +120,7 @@ int32_t Background_Find(const char* name)
 {
     if (name == nullptr)
         return -1;
-    const BackgroundTable& table = Table();
+    const BackgroundTable& table = Backgrounds();
     for (size_t i = 0; i < table.records.size(); ++i) {
         if (table.records[i] != nullptr && table.names[i] == name)
             return static_cast<int32_t>(i);
@@ -132,14 +132,14 @@ const char* Background_GetName(int32_t index)
 {
     if (!Background_Exists(index))
         return "<undefined>";
-    return Table().names[static_cast<size_t>(index)].c_str();
+    return Backgrounds().names[static_cast<size_t>(index)].c_str();
 }
 
-int32_t Background_Count() { return static_cast<int32_t>(Table().records.size()); }
+int32_t Background_Count() { return static_cast<int32_t>(Backgrounds().records.size()); }
 
 void Background_ListIndices(std::vector<int32_t>* indices)
 {
-    const BackgroundTable& table = Table();
+    const BackgroundTable& table = Backgrounds();
     for (size_t i = 0; i < table.records.size(); ++i) {
         if (table.records[i] != nullptr)
             indices->push_back(static_cast<int32_t>(i));
@@ -150,7 +150,7 @@ void Background_Install(int32_t index, std::unique_ptr<CBackground> record, cons
 {
     if (index < 0)
         return;
-    BackgroundTable& table = Table();
+    BackgroundTable& table = Backgrounds();
     if (static_cast<size_t>(index) >= table.records.size()) {
         table.records.resize(static_cast<size_t>(index) + 1);
         table.names.resize(static_cast<size_t>(index) + 1);
@@ -161,17 +161,17 @@ void Background_Install(int32_t index, std::unique_ptr<CBackground> record, cons
 
 void Background_CreateTextures()
 {
-    for (std::unique_ptr<CBackground>& record : Table().records) {
+    for (std::unique_ptr<CBackground>& record : Backgrounds().records) {
         if (record != nullptr)
             record->MakeTexture();
     }
 }
 
-void Background_FreeAll() { Table() = BackgroundTable{}; }
+void Background_FreeAll() { Backgrounds() = BackgroundTable{}; }
 
 void Background_Shutdown()
 {
-    BackgroundTable& table = Table();
+    BackgroundTable& table = Backgrounds();
     table.names.clear();
     for (std::unique_ptr<CBackground>& record : table.records) {
         if (record != nullptr)
