@@ -1,8 +1,8 @@
 // Writes the seed corpus of the loader's fuzz target: the fuzz game (every
 // chunk kind the writer makes, with occurrence chains into real bytecode) in
 // several format versions, one file each, into the folder given, and broken
-// sprite, timeline, language, tag and shader chunks made from the latest one, and broken
-// picture chunks (TPAG, TXTR, EMBI); its room carries every kind of layer.
+// sprite, timeline, language, tag, shader and background chunks made from the latest one,
+// and broken picture chunks (TPAG, TXTR, EMBI); its room carries every kind of layer.
 #include "fuzz/fuzz_game.h"
 #include "tools/datafile/data_file_writer.h"
 #include "tools/datafile/font_baker.h"
@@ -232,6 +232,61 @@ bool WritePictureCorpus(const std::string& folder, const std::vector<uint8_t>& s
 }
 
 // A language table and asset tags, so the corpus reaches both readers.
+// Backgrounds: a version 1 record, an empty slot and an animated tile set.
+void AddBackgrounds(GameDescription& game)
+{
+    BackgroundEntry sky;
+    sky.name = "bgSky";
+    sky.version = 1;
+    sky.texturePageEntry = 0;
+    BackgroundEntry tiles;
+    tiles.name = "tsGround";
+    tiles.texturePageEntry = 1;
+    tiles.tileWidth = 4;
+    tiles.tileHeight = 4;
+    tiles.tileColumns = 2;
+    tiles.framesPerTile = 2;
+    tiles.tileCount = 3;
+    tiles.frameLengthMicros = 100000;
+    tiles.tileIds = {0, 0, 1, 2, 2, 1};
+    game.backgrounds = {sky, std::nullopt, tiles};
+}
+
+// Broken background chunks: a count past the chunk, a record, name and page
+// entry outside the file, tile ids past it, a tile id outside its set.
+bool WriteBackgroundCorpus(const std::string& folder, const std::vector<uint8_t>& seed)
+{
+    const size_t payload = ChunkPayload(seed, "BGND");
+    if (payload == 0)
+        return true;
+    const size_t record = WordAt(seed, payload + 12);
+    const uint32_t end = static_cast<uint32_t>(seed.size());
+    struct Patch {
+        const char* name;
+        size_t at;
+        uint32_t value;
+    };
+    const Patch patches[] = {
+        {"bgnd_count_past_chunk", payload, 0x10000000u},
+        {"bgnd_record_outside_file", payload + 12, end},
+        {"bgnd_name_outside_file", record, end - 2},
+        {"bgnd_page_entry_outside_file", record + 16, end - 8},
+        {"bgnd_tile_ids_past_file", record + 48, 0x00FFFFFFu},
+        {"bgnd_tile_id_outside_set", record + 64 + 8, 3},
+        {"bgnd_negative_columns", record + 40, 0xFFFFFFFFu},
+    };
+    for (const Patch& patch : patches) {
+        std::vector<uint8_t> bytes = seed;
+        std::memcpy(&bytes[patch.at], &patch.value, 4);
+        const std::string path = folder + "/" + patch.name + ".win";
+        if (!DataFile_WriteFile(path, bytes)) {
+            std::perror(path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 void AddLanguagesAndTags(GameDescription& game)
 {
     LanguageSection languages;
@@ -387,6 +442,7 @@ GameDescription Describe(int version)
     game.timelines.push_back(std::nullopt);
     game.timelines.push_back(TimelineEntry{"", {}});
     AddSprites(game);
+    AddBackgrounds(game);
     AddLanguagesAndTags(game);
     AddPictures(game);
     AddShaders(game);
@@ -472,6 +528,8 @@ int main(int argc, char** argv)
         if (version == 17 && !WriteLanguageTagCorpus(argv[1], bytes))
             return 1;
         if (version == 17 && !WriteFontCorpus(argv[1], bytes))
+            return 1;
+        if (version == 17 && !WriteBackgroundCorpus(argv[1], bytes))
             return 1;
     }
     return 0;

@@ -4,6 +4,7 @@
 #include "engine/draw/shapes.h"
 #include "engine/layers/camera_registry.h"
 #include "engine/layers/room_layers.h"
+#include "engine/layers/room_layers_build.h"
 #include "engine/render/draw_state.h"
 #include "engine/render/window_state.h"
 #include "engine/runtime/gc.h"
@@ -130,7 +131,7 @@ void FullWalk(int32_t type, int32_t number, bool preDraw, PreDrawClear* clear)
     CRoomLayerState* layers = RoomLayers_State(g_CurrentRoom);
     if (layers == nullptr)
         return;
-    const bool scripts = preDraw || g_RoomDraw.layerScriptInstance != nullptr;
+    const bool scripts = preDraw || g_LayerScriptInstance != nullptr;
     CRoomLayer* previous = nullptr;
     for (CRoomLayer* layer = layers->tail; layer != nullptr; layer = previous) {
         previous = layer->previous;
@@ -172,7 +173,7 @@ bool Fire(const CullRectangle& cull, int32_t type, int32_t number, bool preDraw,
     if (g_CurrentRoom == nullptr)
         return false;
     RoomLayers_SyncRoom(g_CurrentRoom);
-    if (g_RoomDraw.layerScriptInstance != nullptr) {
+    if (g_LayerScriptInstance != nullptr) {
         FullWalk(type, number, preDraw, clear);
         return true;
     }
@@ -207,14 +208,7 @@ bool DrawEvent_FirePreDraw(const CullRectangle& cull, int32_t type, int32_t numb
 
 void Layer_CallEffectMethod(CRoomLayer*, const char*, int32_t, int32_t) {}
 
-CInstance* Layer_ScriptInstance()
-{
-    if (g_RoomDraw.layerScriptInstance == nullptr) {
-        g_RoomDraw.layerScriptInstance = CInstance_Create(0.0f, 0.0f, 0, g_InternalObjectIndex, false);
-        GC_SetAuxiliaryInstance(GC_AUX_LAYER_SCRIPTS, g_RoomDraw.layerScriptInstance);
-    }
-    return g_RoomDraw.layerScriptInstance;
-}
+CInstance* Layer_ScriptInstance() { return LayerScriptInstance_Ensure(); }
 
 void Layer_RunScript(int32_t layerId, const RValue* script, int32_t type, int32_t number)
 {

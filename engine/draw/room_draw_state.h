@@ -20,7 +20,6 @@ struct RoomDrawState {
     bool drawingGui = false;
     GuiSettings gui;
     GuiTransform guiTransform;  // the last GUI view transform built
-    CInstance* layerScriptInstance = nullptr;
     GPUTexture* viewSurfaceTexture = nullptr;
     int64_t clearTime = 0;  // microseconds, read and reset by the overlay
     int32_t cursorSprite = -1;

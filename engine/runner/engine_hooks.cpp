@@ -1,5 +1,6 @@
 #include "engine/runner/engine_hooks.h"
 
+#include "engine/draw/background_draw.h"
 #include "engine/draw/room_draw_hooks.h"
 #include "engine/draw/surface_camera_hooks.h"
 #include "engine/draw/font_table.h"
@@ -43,6 +44,7 @@ void Engine_InstallHooks()
     ShaderChunk_Install();
     ShaderBuiltins_InstallHooks();
     Font_InstallChunkReader();
+    Background_InstallChunkReader();
     g_GameRestartHook = Text_ResetState;
     BuiltinVariables_InstallSaveHooks();
     g_RuntimeHooks.raiseError = Error_RaiseFromRuntime;

@@ -4,6 +4,7 @@
 #include "engine/ds/ds_grid.h"
 #include "engine/ds/ds_grid_builtins.h"
 #include "engine/paths/mp_grid.h"
+#include "engine/sprites/background_table.h"
 #include "engine/world/async_events.h"
 #include "engine/corelib/math_methods.h"
 #include "engine/world/debug_value_refs.h"
@@ -210,6 +211,9 @@ StartupResult Runner_Startup()
         DebugConsole->Output("Failed to load the game\n");
         return StartupResult::LoadFailed;
     }
+    // Records made from bitmaps get their textures; the data file's keep
+    // their page entries.
+    Background_CreateTextures();
     RunnerConsole->Output("Variable_Global_Init()\n");
     Variable_Global_Init();
     try {
@@ -277,6 +281,7 @@ void Runner_Shutdown()
     Shader_ResetTable();
     Font_FreeAll();
     Text_Shutdown();
+    Background_Shutdown();
     Runner_ShutdownGraphics();
     Win32_DestroyMainWindow();
     TextureLoadManager_Destroy();

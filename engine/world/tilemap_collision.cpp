@@ -10,7 +10,7 @@
 #include "engine/sprites/sprite_table.h"
 #include "engine/world/instance.h"
 #include "engine/world/instance_geometry.h"
-#include "engine/world/background_least.h"
+#include "engine/sprites/background_table.h"
 #include "engine/world/room_layer_lookups.h"
 #include "engine/world/room_layer_pools.h"
 
@@ -85,11 +85,7 @@ int32_t CellImage(const OpenedMap& map, int32_t column, int32_t row, uint32_t* w
     if (tile == 0)
         return 0;
     const int64_t frames = std::max(map.tileset->framesPerTile, 1);
-    const int64_t entry = tile * frames + std::min<int64_t>(map.frame, frames - 1);
-    const std::vector<int32_t>& animation = map.tileset->animation;
-    if (entry < 0 || entry >= static_cast<int64_t>(animation.size()))
-        return 0;
-    return animation[static_cast<size_t>(entry)];
+    return map.tileset->TileId(tile * frames + std::min<int64_t>(map.frame, frames - 1));
 }
 
 // Cells from lo to hi (in cell units, either order): false when none.

@@ -47,6 +47,7 @@ void Chunk_WriteFUNC(ChunkContext& context);
 void Chunk_WriteSTRG(ChunkContext& context);
 void Chunk_WriteOPTN(ChunkContext& context);
 void Chunk_WriteSPRT(ChunkContext& context);
+void Chunk_WriteBGND(ChunkContext& context);
 void Chunk_WriteTPAG(ChunkContext& context);
 void Chunk_WriteTMLN(ChunkContext& context);
 void Chunk_WriteFONT(ChunkContext& context);

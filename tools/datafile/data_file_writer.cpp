@@ -19,6 +19,7 @@ struct ChunkKind {
 bool HasRooms(const GameDescription& game) { return !game.rooms.empty(); }
 bool HasOptions(const GameDescription& game) { return game.options.has_value(); }
 bool HasSprites(const GameDescription& game) { return !game.sprites.empty(); }
+bool HasBackgrounds(const GameDescription& game) { return !game.backgrounds.empty(); }
 bool HasTexturePageEntries(const GameDescription& game) { return !game.texturePageEntries.empty(); }
 bool HasTimelines(const GameDescription& game) { return !game.timelines.empty(); }
 bool HasFonts(const GameDescription& game) { return !game.fonts.empty(); }
@@ -33,7 +34,7 @@ bool HasShaders(const GameDescription& game) { return !game.shaders.empty(); }
 // to a text, so the table is complete when it is written.
 constexpr ChunkKind kChunkKinds[] = {
     {"GEN8", Chunk_WriteGEN8}, {"OPTN", Chunk_WriteOPTN, HasOptions}, {"LANG", Chunk_WriteLANG, HasLanguages}, {"EXTN", nullptr},
-    {"SOND", nullptr},         {"AGRP", nullptr}, {"SPRT", Chunk_WriteSPRT, HasSprites}, {"BGND", nullptr},
+    {"SOND", nullptr},         {"AGRP", nullptr}, {"SPRT", Chunk_WriteSPRT, HasSprites}, {"BGND", Chunk_WriteBGND, HasBackgrounds},
     {"PATH", nullptr},         {"SCPT", Chunk_WriteSCPT}, {"GLOB", Chunk_WriteGLOB},
     {"VNEN", Chunk_WriteVNEN}, {"SHDR", Chunk_WriteSHDR, HasShaders}, {"FONT", Chunk_WriteFONT, HasFonts}, {"TMLN", Chunk_WriteTMLN, HasTimelines},
     {"OBJT", Chunk_WriteOBJT}, {"FEAT", nullptr}, {"ACRV", nullptr}, {"SEQN", nullptr},

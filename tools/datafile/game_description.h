@@ -523,6 +523,29 @@ struct FontEntry {
     std::vector<FontGlyphEntry> glyphs;
 };
 
+// A background or tile set (BGND). Version 1 records carry no tile-set
+// block; version 2 and up carry it and the tile ids: for each of the
+// tileCount tiles, its framesPerTile image tiles in order (0: nothing).
+// texturePageEntry indexes `texturePageEntries`, -1 for none.
+struct BackgroundEntry {
+    std::string name;
+    bool flag1 = false;
+    bool flag2 = false;
+    bool prefetch = false;
+    int32_t texturePageEntry = -1;
+    int32_t version = 2;
+    int32_t tileWidth = 0;
+    int32_t tileHeight = 0;
+    int32_t hSeparator = 0;
+    int32_t vSeparator = 0;
+    int32_t tileColumns = 0;
+    int32_t framesPerTile = 0;
+    int32_t tileCount = 0;
+    int32_t further = 0;
+    int64_t frameLengthMicros = 0;
+    std::vector<int32_t> tileIds;
+};
+
 // A chunk written as given, at its tag's place in the chunk order.
 struct RawChunk {
     std::string tag;
@@ -539,6 +562,7 @@ struct GameDescription {
     std::vector<std::optional<ObjectEntry>> objects; // empty slot: nullopt
     std::vector<std::optional<RoomEntry>> rooms;     // empty slot: nullopt; none: no ROOM chunk
     std::vector<std::optional<SpriteEntry>> sprites; // empty slot: nullopt; none: no SPRT chunk
+    std::vector<std::optional<BackgroundEntry>> backgrounds; // empty slot: nullopt; none: no BGND chunk
     std::vector<TexturePageEntryDescription> texturePageEntries; // none: no TPAG chunk
     std::vector<TexturePageDescription> texturePages;           // none: no TXTR chunk
     std::vector<EmbeddedImageDescription> embeddedImages;       // none: no EMBI chunk

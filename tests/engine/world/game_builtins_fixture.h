@@ -17,7 +17,7 @@
 #include "engine/world/collision_queries.h"
 #include "engine/world/game_family.h"
 #include "engine/layers/layer_elements.h"
-#include "engine/world/background_least.h"
+#include "engine/sprites/background_table.h"
 #include "engine/world/room.h"
 #include "engine/world/room_layer_pools.h"
 #include "tests/engine/world/shape_fixture.h"
@@ -41,7 +41,7 @@ protected:
         DsList_HandleTable().count = 0;
         RoomLayers_ClearRoom(g_CurrentRoom);
         RoomLayers_ResetIds();
-        Background_ClearLeast();
+        Background_FreeAll();
         g_CollisionRoute = CollisionRoute::kAuto;
         g_KeepAllInCollisionTree = false;
         ShapeTest::TearDown();

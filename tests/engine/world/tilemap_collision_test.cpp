@@ -33,9 +33,10 @@ protected:
         tileset->tileWidth = tileWidth;
         tileset->tileHeight = 8;
         tileset->framesPerTile = 1;
-        tileset->animation = {0, 1, 0, 1};  // tile 2 shows nothing
+        tileset->tileCount = 4;
+        tileset->SetTileIds({0, 1, 0, 1});  // tile 2 shows nothing
         tileset->collisionSpriteIndex = sprite;
-        Background_SetLeast(index, std::move(tileset));
+        Background_Install(index, std::move(tileset), "tiles");
     }
 
     // A 4 x 2 map at (100, 50) on a layer at (0, 0).
