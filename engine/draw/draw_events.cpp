@@ -172,7 +172,6 @@ bool Fire(const CullRectangle& cull, int32_t type, int32_t number, bool preDraw,
     View_SetCullRect(cull);
     if (g_CurrentRoom == nullptr)
         return false;
-    RoomLayers_SyncRoom(g_CurrentRoom);
     if (g_LayerScriptInstance != nullptr) {
         FullWalk(type, number, preDraw, clear);
         return true;

@@ -134,7 +134,6 @@ void Draw_Layers(const CullRectangle& cull)
     View_SetCullRect(cull);
     if (g_CurrentRoom == nullptr)
         return;
-    RoomLayers_SyncRoom(g_CurrentRoom);
     CRoomLayerState* layers = RoomLayers_State(g_CurrentRoom);
     CRoomLayer* previous = nullptr;
     for (CRoomLayer* layer = layers != nullptr ? layers->tail : nullptr; layer != nullptr; layer = previous) {

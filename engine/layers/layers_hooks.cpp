@@ -2,10 +2,12 @@
 
 #include "engine/layers/camera_registry.h"
 #include "engine/layers/instance_layer_hooks.h"
+#include "engine/layers/layer_step.h"
 #include "engine/layers/room_layers.h"
 #include "engine/layers/room_layers_build.h"
 #include "engine/layers/room_layers_copy.h"
 #include "engine/render/surface_stack.h"
+#include "engine/sprites/background_table.h"
 #include "engine/world/room.h"
 #include "engine/world/room_hooks.h"
 #include "engine/world/save_values.h"
@@ -62,6 +64,17 @@ void ApplySavedCameras(void* staged)
     g_CameraRegistry.RefreshRoomCameras();
 }
 
+// The animation timing of a tile set, for the layers' step.
+bool TileSetClock(int32_t tileset, int32_t* framesPerTile, int64_t* frameLengthMicros)
+{
+    const CBackground* background = Background_Get(tileset);
+    if (background == nullptr)
+        return false;
+    *framesPerTile = background->framesPerTile;
+    *frameLengthMicros = background->frameLengthMicros;
+    return true;
+}
+
 } // namespace
 
 void Layers_InstallHooks()
@@ -83,4 +96,5 @@ void Layers_InstallHooks()
     g_RoomLayerHooks.startRoom = RoomLayers_StartRoom;
     g_RoomLayerHooks.endRoom = RoomLayers_EndRoom;
     g_CameraForgetHook = SurfaceStack_ForgetCamera;
+    LayerStep_SetTileSetClock(TileSetClock);
 }

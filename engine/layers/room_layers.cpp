@@ -143,7 +143,6 @@ void RoomLayers_FreeAll()
     RoomLayers_ResetIds();
 }
 
-void RoomLayers_SyncRoom(CRoom*) {}
 
 int32_t RoomLayers_TruncatedDepth(float depth)
 {

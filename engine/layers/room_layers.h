@@ -60,7 +60,3 @@ void RoomLayers_InstanceDepthChanged(CRoom* room, CInstance* instance);
 // moving down after them; with merge a dynamic layer folds into a dynamic
 // layer of that depth it meets.
 void RoomLayers_SetLayerDepth(CRoom* room, CRoomLayer* layer, int32_t depth, bool merge);
-
-// Instances are placed, moved and removed as it happens; this stays for the
-// drawing code that still calls it and does nothing.
-void RoomLayers_SyncRoom(CRoom* room);

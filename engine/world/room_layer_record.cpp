@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/world/instance.h"
+#include "engine/world/room_hooks.h"
 #include "engine/world/save_values.h"
 
 namespace {
@@ -69,8 +70,9 @@ bool RoomLayers_ReadLayer(SaveReader& reader)
            SkipList(reader, kLegacyTileElementBytes, "legacy tile element count");
 }
 
-void RoomLayers_PlaceInstance(CInstance* instance)
+void SavedLayers_PlaceInstance(CRoom* room, CInstance* instance)
 {
     instance->m_Instflags &= ~kInstFlagOnLayer;
     instance->m_layerID = -1;
+    RoomInstanceLayers_Place(room, instance);
 }

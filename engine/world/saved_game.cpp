@@ -384,7 +384,7 @@ void AddInstances(CRoom* room, const std::vector<InstanceRecord>& records, bool 
         list->Append(instance);
         if (activate) {
             Instance_AddToIdTable(instance);
-            RoomLayers_PlaceInstance(instance);
+            SavedLayers_PlaceInstance(room, instance);
         }
     }
 }
