@@ -80,24 +80,26 @@ TEST_F(CameraSaveTest, ARoundTripKeepsEveryCameraAndNumericScripts)
 
 TEST_F(CameraSaveTest, AnIdFarPastTheTableGrowsItToThatIdPlusSixteen)
 {
+    // A reset empties the slots but keeps their number, which earlier tests
+    // of this process may have grown: the id is chosen past twice it.
+    g_CameraRegistry.Reset();
+    const int32_t id = 2 * g_CameraRegistry.Capacity() + 3;
     Buffer_Standard buffer;
     buffer.Init(64, BUFFER_GROW, 4);
     SaveWriter w(&buffer);
-    w.S32(40);
-    for (int32_t slot = 0; slot < 40; ++slot) {
-        w.S32(slot == 35 ? 1 : 0);
-        if (slot == 35) {
+    w.S32(id + 5);
+    for (int32_t slot = 0; slot < id + 5; ++slot) {
+        w.S32(slot == id ? 1 : 0);
+        if (slot == id) {
             CViewCamera camera;
-            camera.SetId(35);
+            camera.SetId(id);
             camera.Serialize(w);
         }
     }
     buffer.m_cursor = 0;
-    g_CameraRegistry.Reset();
-    ASSERT_EQ(g_CameraRegistry.Capacity(), 1);
     ASSERT_TRUE(g_CameraRegistry.Deserialize(&buffer));
-    EXPECT_EQ(g_CameraRegistry.Capacity(), 35 + 16);
-    EXPECT_NE(g_CameraRegistry.FindById(35), nullptr);
+    EXPECT_EQ(g_CameraRegistry.Capacity(), id + 16);
+    EXPECT_NE(g_CameraRegistry.FindById(id), nullptr);
 }
 
 TEST_F(CameraSaveTest, ADamagedSectionFailsAndLeavesTheCamerasAsTheyWere)
