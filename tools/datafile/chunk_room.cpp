@@ -5,6 +5,7 @@
 #include "tools/datafile/chunk_writers.h"
 
 #include "tools/datafile/data_file_writer.h"
+#include "tools/datafile/record_list.h"
 #include "tools/datafile/room_layer_writer.h"
 
 namespace {
@@ -14,23 +15,6 @@ constexpr size_t kUnreadWords = 4;
 int32_t CodeOrNone(ChunkContext& context, const std::string& name, const std::string& path)
 {
     return name.empty() ? -1 : context.code.Find(name, path);
-}
-
-// A list of `items` records written by `put`, one per item.
-template <typename Item, typename Put>
-void PutList(ByteBuilder& out, ByteBuilder::Label list, const std::vector<Item>& items, Put put)
-{
-    out.Bind(list);
-    out.PutU32(static_cast<uint32_t>(items.size()));
-    std::vector<ByteBuilder::Label> records(items.size());
-    for (ByteBuilder::Label& record : records) {
-        record = out.NewLabel();
-        out.PutOffset(record);
-    }
-    for (size_t i = 0; i < items.size(); ++i) {
-        out.Bind(records[i]);
-        put(items[i], i);
-    }
 }
 
 void PutRoom(ChunkContext& context, const RoomEntry& room, const std::string& path)
@@ -75,7 +59,7 @@ void PutRoom(ChunkContext& context, const RoomEntry& room, const std::string& pa
     if (room.formatLevel >= 3)
         out.PutU32(0);
 
-    PutList(out, backgrounds, room.backgrounds, [&](const RoomBackgroundEntry& b, size_t) {
+    PutRecordList(out, backgrounds, room.backgrounds, [&](const RoomBackgroundEntry& b, size_t) {
         out.PutU32(b.visible ? 1 : 0);
         out.PutU32(b.foreground ? 1 : 0);
         out.PutI32(b.background);
@@ -87,13 +71,13 @@ void PutRoom(ChunkContext& context, const RoomEntry& room, const std::string& pa
         out.PutI32(b.vspeed);
         out.PutU32(b.stretch ? 1 : 0);
     });
-    PutList(out, views, room.views, [&](const RoomViewEntry& v, size_t) {
+    PutRecordList(out, views, room.views, [&](const RoomViewEntry& v, size_t) {
         out.PutU32(v.visible ? 1 : 0);
         for (int32_t value : {v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport, v.hborder,
                               v.vborder, v.hspeed, v.vspeed, v.object})
             out.PutI32(value);
     });
-    PutList(out, instances, room.instances, [&](const RoomInstanceEntry& instance, size_t i) {
+    PutRecordList(out, instances, room.instances, [&](const RoomInstanceEntry& instance, size_t i) {
         const std::string at = Path_Index(path + ".instances", i);
         out.PutI32(instance.x);
         out.PutI32(instance.y);
@@ -108,7 +92,7 @@ void PutRoom(ChunkContext& context, const RoomEntry& room, const std::string& pa
         out.PutF32(instance.angle);
         out.PutI32(CodeOrNone(context, instance.preCreationCode, at + ".preCreationCode"));
     });
-    PutList(out, tiles, room.tiles, [&](const RoomTileEntry& t, size_t) {
+    PutRecordList(out, tiles, room.tiles, [&](const RoomTileEntry& t, size_t) {
         for (int32_t value : {t.x, t.y, t.background, t.left, t.top, t.width, t.height, t.depth, t.id})
             out.PutI32(value);
         out.PutF32(t.xscale);

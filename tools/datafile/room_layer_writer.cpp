@@ -1,26 +1,10 @@
 #include "tools/datafile/room_layer_writer.h"
 
 #include "tools/datafile/data_file_writer.h"
+#include "tools/datafile/record_list.h"
 #include "tools/datafile/tile_run_encoder.h"
 
 namespace {
-// A count, then one offset per record; the records follow, each bound to
-// its offset as `put` writes it.
-template <typename Item, typename Put>
-void PutRecordList(ByteBuilder& out, ByteBuilder::Label list, const std::vector<Item>& items, Put put)
-{
-    out.Bind(list);
-    out.PutU32(static_cast<uint32_t>(items.size()));
-    std::vector<ByteBuilder::Label> records(items.size());
-    for (ByteBuilder::Label& record : records) {
-        record = out.NewLabel();
-        out.PutOffset(record);
-    }
-    for (size_t i = 0; i < items.size(); ++i) {
-        out.Bind(records[i]);
-        put(items[i], i);
-    }
-}
 
 void PutPlacedAsset(ChunkContext& context, const RoomLayerSpriteEntry& s, const std::string& path)
 {
