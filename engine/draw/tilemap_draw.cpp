@@ -232,7 +232,7 @@ void DrawPerCell(const OpenedSet& opened, const CRoomLayerTilemapElement& map, u
     }
 }
 
-int32_t FrameOf(float frame)
+int32_t TileFrameOf(float frame)
 {
     const float whole = std::trunc(frame);
     return whole >= 0.0f && whole < 2147483647.0f ? static_cast<int32_t>(whole) : 0;
@@ -256,7 +256,7 @@ void Tilemap_Draw(const CullRectangle& cull, const CRoomLayer* layer, const CRoo
         z = Draw_GetCurrentDepth();
     }
     const uint32_t mask = element->tileMask & g_TilemapGlobalMask;
-    const int32_t frame = FrameOf(element->frame);
+    const int32_t frame = TileFrameOf(element->frame);
     TileUV uv;
     if (FastPathUV(*opened.set, &uv)) {
         DrawFast(cull, opened, uv, *element, mask, frame, x, y, z);

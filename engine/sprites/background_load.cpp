@@ -64,7 +64,7 @@ bool ReadTileSet(const DataBlock& block, size_t record, const std::string& who, 
     return true;
 }
 
-bool ReadRecord(const DataBlock& block, size_t record, const std::string& who, CBackground* background,
+bool ReadBackgroundRecord(const DataBlock& block, size_t record, const std::string& who, CBackground* background,
                 std::string* name)
 {
     uint32_t nameOffset = 0;
@@ -113,7 +113,7 @@ bool Background_LoadChunk(const DataBlock& block, size_t payload, uint32_t size)
                                    " lies outside the file");
         auto background = std::make_unique<CBackground>();
         std::string name;
-        if (!ReadRecord(block, offset, "background " + std::to_string(i), background.get(), &name))
+        if (!ReadBackgroundRecord(block, offset, "background " + std::to_string(i), background.get(), &name))
             return false;
         Background_Install(static_cast<int32_t>(i), std::move(background), name.c_str());
     }

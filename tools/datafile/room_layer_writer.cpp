@@ -22,7 +22,7 @@ void PutPlacedAsset(ChunkContext& context, const RoomLayerSpriteEntry& s, const 
     out.PutF32(s.angle);
 }
 
-void PutBackground(ByteBuilder& out, const RoomLayerBackgroundEntry& b)
+void PutBackgroundLayer(ByteBuilder& out, const RoomLayerBackgroundEntry& b)
 {
     out.PutU32(b.visible ? 1 : 0);
     out.PutU32(b.foreground ? 1 : 0);
@@ -114,7 +114,7 @@ void PutLayer(ChunkContext& context, const RoomLayerEntry& layer, const std::str
     }
     switch (static_cast<RoomLayerType>(layer.type)) {
     case RoomLayerType::Background:
-        PutBackground(out, layer.background);
+        PutBackgroundLayer(out, layer.background);
         break;
     case RoomLayerType::Instances:
         out.PutU32(static_cast<uint32_t>(layer.instances.size()));

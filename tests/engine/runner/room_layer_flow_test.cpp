@@ -99,10 +99,10 @@ GameDescription Describe()
     return game;
 }
 
-struct NoCode {
+struct NoLayerFlowCode {
     CompiledNameRef* none[1] = {nullptr};
     CompiledGameInfo info;
-    NoCode()
+    NoLayerFlowCode()
     {
         info.globalCount = 1;
         info.instanceCount = 1;
@@ -196,7 +196,7 @@ protected:
         EXPECT_EQ(instance->i_depth, static_cast<float>(layer->depth));
     }
 
-    NoCode m_code;
+    NoLayerFlowCode m_code;
 };
 
 TEST_F(RoomFlowTest, PlacedInstancesStandOnTheLayerOfTheirElement)
