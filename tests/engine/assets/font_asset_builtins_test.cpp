@@ -124,7 +124,6 @@ TEST_F(FontAssetBuiltins, AntialiasSwitchForAddedFonts)
     EXPECT_EQ(Call("font_add_get_enable_aa", {}), 1.0);
 }
 
-} // namespace
 
 // Sprite fonts need an existing sprite (and, to replace, an existing font):
 // each refusal has its own message and leaves the font table as it was.
@@ -163,3 +162,5 @@ TEST_F(FontAssetBuiltins, SpriteFontsRefuseMissingSpritesAndFonts)
             RValue_Release(&argument);
     }
 }
+
+} // namespace

@@ -325,8 +325,9 @@ TEST_F(RoomLayersTest, AMergeKeepsEachRunInItsPlace)
                                      : -e->id;
             order += (order.empty() ? "" : " ") + names.at(key);
             EXPECT_EQ(e->layer, target);
-            if (e->kind == kLayerElementInstance)
+            if (e->kind == kLayerElementInstance) {
                 EXPECT_EQ(static_cast<const CRoomLayerInstanceElement*>(e)->instance->m_layerID, targetId);
+            }
         }
         EXPECT_EQ(order, c.expected);
         EXPECT_EQ(target->elements.count, count);
