@@ -132,8 +132,14 @@ protected:
         // The instances are the test's: the room must not destroy them.
         m_room.m_Active = RoomInstanceList{};
         g_CurrentRoom = nullptr;
-        for (CInstance* instance : m_instances)
+        // The object goes before the collector frees the instances: they
+        // leave its lists now, not then.
+        for (CInstance* instance : m_instances) {
+            if (instance->m_pObject != nullptr)
+                instance->m_pObject->RemoveInstance(instance);
+            instance->m_pObject = nullptr;
             GC_RemoveRoot(instance);
+        }
         ObjectTable_Free();
         Background_FreeAll();
         Sprite_FreeAll();
