@@ -4,6 +4,10 @@
 #include "engine/draw/font_table.h"
 #include "engine/paths/path_assets.h"
 #include "engine/render/shader_table.h"
+#include "engine/sequences/anim_curve.h"
+#include "engine/sequences/anim_curve_registry.h"
+#include "engine/sequences/sequence_record.h"
+#include "engine/sequences/sequence_registry.h"
 #include "engine/sprites/sprite_table.h"
 #include "engine/vm/script_table.h"
 #include "engine/world/asset_names.h"
@@ -19,8 +23,17 @@ struct NameSearch {
 };
 
 int32_t FindTileSet(const char* name) { return Asset_FindInstalled(ASSET_BACKGROUND, name); }
-int32_t FindSequence(const char* name) { return Asset_FindInstalled(ASSET_SEQUENCE, name); }
-int32_t FindAnimCurve(const char* name) { return Asset_FindInstalled(ASSET_ANIMCURVE, name); }
+// Sequences and curves answer the index they record as their own.
+int32_t FindSequence(const char* name)
+{
+    const CSequence* sequence = CSequenceRegistry::FindByName(name);
+    return sequence != nullptr ? sequence->m_index : -1;
+}
+int32_t FindAnimCurve(const char* name)
+{
+    const CAnimCurve* curve = CAnimCurveRegistry::FindByName(name);
+    return curve != nullptr ? curve->m_index : -1;
+}
 int32_t FindParticleSystem(const char* name) { return Asset_FindInstalled(ASSET_PARTICLESYSTEM, name); }
 
 constexpr NameSearch kSearchOrder[] = {

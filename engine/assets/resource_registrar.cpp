@@ -1,5 +1,5 @@
 // The resource family's registrar: the whole order of its families, of which
-// the font asset built-ins and the object built-ins are bound so far.
+// the font asset, path and object built-ins are bound so far.
 #include "engine/assets/resource_family.h"
 
 namespace {
@@ -232,5 +232,5 @@ std::span<const BuiltinName> Resource_BuiltinOrder() { return kResourceOrder; }
 
 void Resource_RegisterBuiltins()
 {
-    BuiltinFamily_Register(kResourceOrder, {FontAssetBuiltins_Bindings(), ObjectBuiltins_Bindings()});
+    BuiltinFamily_Register(kResourceOrder, {FontAssetBuiltins_Bindings(), PathBuiltins_Bindings(), ObjectBuiltins_Bindings()});
 }

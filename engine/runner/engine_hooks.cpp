@@ -1,5 +1,6 @@
 #include "engine/runner/engine_hooks.h"
 
+#include "engine/assets/sequence_args.h"
 #include "engine/draw/background_draw.h"
 #include "engine/draw/room_draw_hooks.h"
 #include "engine/draw/surface_camera_hooks.h"
@@ -45,6 +46,7 @@ void Engine_InstallHooks()
     ShaderBuiltins_InstallHooks();
     Font_InstallChunkReader();
     Background_InstallChunkReader();
+    SequenceAssets_InstallNames();
     g_GameRestartHook = Text_ResetState;
     BuiltinVariables_InstallSaveHooks();
     g_RuntimeHooks.raiseError = Error_RaiseFromRuntime;

@@ -14,6 +14,16 @@ T ReadAt(const uint8_t* bytes, size_t at)
 
 }  // namespace
 
+CSequence::CSequence() : KZObjectBase(0, kSlotKindUnset) { m_kind = kObjectKind; }
+
+void CSequence::SetName(const char* name)
+{
+    if (name != nullptr)
+        m_name = name;
+    else
+        m_name.reset();
+}
+
 bool CSequence::ReadHead(const uint8_t* record, size_t available)
 {
     if (record == nullptr || available < kSequenceHeadSize)

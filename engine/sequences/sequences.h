@@ -2,13 +2,7 @@
 // animation curves come with their subsystem; until then rooms hold none.
 #pragma once
 
-class CRoom;
-
-class CSequenceRegistry {
-public:
-    // Runs event (type, number) of the room's sequence instances.
-    static void FireRoomEvent(CRoom* room, int type, int number);
-};
+#include "engine/sequences/sequence_registry.h"
 
 void Sequence_UpdateAll(CRoom* room);
 void Sequence_DeliverBroadcasts();

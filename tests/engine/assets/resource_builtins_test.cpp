@@ -92,7 +92,7 @@ TEST_F(ResourceBuiltins, BoundNamesAreEnteredInTheFamilysOrder)
 {
     BuiltinFunction_FreeTable();
     const int32_t entered = BuiltinFamily_Register(Resource_BuiltinOrder(),
-                                                   {FontAssetBuiltins_Bindings(), ObjectBuiltins_Bindings()});
+                                                   {FontAssetBuiltins_Bindings(), PathBuiltins_Bindings(), ObjectBuiltins_Bindings()});
     ASSERT_EQ(entered, BuiltinFunction_GetCount());
     const std::span<const BuiltinName> order = Resource_BuiltinOrder();
     std::set<std::string> registered;
@@ -108,12 +108,13 @@ TEST_F(ResourceBuiltins, BoundNamesAreEnteredInTheFamilysOrder)
         registered.insert(name);
         ++position;
     }
-    // font_set_cache_size, 16 further font names and the 15 object names.
-    EXPECT_EQ(registered.size(), 1u + 16u + 15u);
-    for (const char* name : {"font_set_cache_size", "font_add", "font_add_sprite", "font_get_last", "object_exists", "object_is_ancestor",
-                             "object_set_persistent"})
+    // font_set_cache_size, 16 further font names, the 32 path names and the
+    // 15 object names.
+    EXPECT_EQ(registered.size(), 1u + 16u + 32u + 15u);
+    for (const char* name : {"font_set_cache_size", "font_add", "font_add_sprite", "font_get_last", "path_add",
+                             "path_get_speed", "object_exists", "object_is_ancestor", "object_set_persistent"})
         EXPECT_EQ(registered.count(name), 1u) << name;
-    for (const char* unbound : {"sprite_exists", "path_add", "room_add", "asset_get_index"})
+    for (const char* unbound : {"sprite_exists", "timeline_exists", "room_add", "asset_get_index"})
         EXPECT_EQ(registered.count(unbound), 0u) << unbound;
 }
 
