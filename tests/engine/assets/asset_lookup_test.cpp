@@ -1,8 +1,11 @@
 // Asset lookup by name and by index and kind: the fixed search order (an
 // object before a sprite of the same name, backgrounds found as tile sets),
 // scripts by their short and stored names, kinds outside the table, empty
-// slots and the empty tables (sounds, paths) naming nothing.
+// slots and the empty tables (sounds, paths) naming nothing; the background
+// table's own wiring finding its records by name.
 #include "engine/assets/asset_lookup.h"
+#include "engine/draw/background_draw.h"
+#include "engine/sprites/background_table.h"
 #include "engine/world/asset_names.h"
 #include "engine/world/room_table.h"
 #include "tests/engine/runner/event_fixture.h"
@@ -146,6 +149,20 @@ TEST_F(AssetLookup, InstalledFinderSkipsEmptySlotsAndCanBeRemoved)
     kind = -1;
     EXPECT_EQ(Asset_FindByName("bg_far", &kind), -1);
     EXPECT_EQ(kind, -1);
+}
+
+TEST_F(AssetLookup, TheBackgroundTablesWiringFindsItsRecordsByName)
+{
+    Background_InstallChunkReader();
+    Background_Install(1, std::make_unique<CBackground>(), "bg_hills");
+    Background_Install(2, nullptr, "bg_gone");
+    int32_t kind = -1;
+    EXPECT_EQ(Asset_FindByName("bg_hills", &kind), 1);
+    EXPECT_EQ(kind, ASSET_TILESET);
+    EXPECT_STREQ(Asset_GetName(1, ASSET_BACKGROUND), "bg_hills");
+    kind = -1;
+    EXPECT_EQ(Asset_FindByName("bg_gone", &kind), -1) << "an empty slot keeps no name";
+    Background_FreeAll();
 }
 
 } // namespace
