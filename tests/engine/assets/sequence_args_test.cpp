@@ -218,35 +218,35 @@ TEST_F(SequenceArgs, ResolvingKeepsTheCallersErrorFlag)
 
 TEST_F(SequenceArgs, SequencesAndCurvesInTheAssetLookup)
 {
-    struct NameCase {
+    struct SequenceNameCase {
         int32_t index;
         int32_t kind;
         const char* name;  // null: names nothing
     };
-    const NameCase names[] = {
+    const SequenceNameCase names[] = {
         {1, ASSET_SEQUENCE, "seq_intro"}, {3, ASSET_SEQUENCE, "seq_intro"}, {0, ASSET_SEQUENCE, nullptr},
         {2, ASSET_SEQUENCE, nullptr},     {4, ASSET_SEQUENCE, nullptr},     {-1, ASSET_SEQUENCE, nullptr},
         {1, ASSET_ANIMCURVE, "curve_b"},  {3, ASSET_ANIMCURVE, nullptr},    {9, ASSET_ANIMCURVE, nullptr},
     };
-    for (const NameCase& c : names) {
+    for (const SequenceNameCase& c : names) {
         const char* name = Asset_GetName(c.index, c.kind);
         EXPECT_EQ(name != nullptr ? std::string(name) : "<null>", c.name != nullptr ? c.name : "<null>")
             << c.kind << " " << c.index;
     }
-    struct FindCase {
+    struct SequenceFindCase {
         const char* name;
         int32_t index;
         int32_t kind;
     };
     // A sequence named like a curve is found first.
     CSequenceRegistry::Install(5, Named<CSequence>("curve_a"));
-    const FindCase finds[] = {
+    const SequenceFindCase finds[] = {
         {"seq_intro", 1, ASSET_SEQUENCE},
         {"curve_b", 1, ASSET_ANIMCURVE},
         {"curve_a", 5, ASSET_SEQUENCE},
         {"seq_none", -1, -1},
     };
-    for (const FindCase& c : finds) {
+    for (const SequenceFindCase& c : finds) {
         int32_t kind = -1;
         EXPECT_EQ(Asset_FindByName(c.name, &kind), c.index) << c.name;
         EXPECT_EQ(kind, c.kind) << c.name;
