@@ -62,7 +62,9 @@ bool OS_Window_SetFullscreen(OS_Window* window, bool fullscreen, bool desktop)
     SDL_Window* sdl = Sdl(window);
     if (sdl == nullptr)
         return false;
-    const Uint32 mode = !fullscreen ? 0u : (desktop ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN);
+    const Uint32 mode = !fullscreen ? 0u
+                        : desktop   ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP)
+                                    : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN);
     if (SDL_SetWindowFullscreen(sdl, mode) != 0) {
         OS_SetLastError("SDL_SetWindowFullscreen failed: %s", SDL_GetError());
         return false;

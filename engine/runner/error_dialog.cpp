@@ -43,7 +43,7 @@ bool ErrorDialog_ShowInWindow(const ErrorDialogRecord& record)
             OS_SetClipboardText(text.c_str());
         else if (choice == "Clear") {
             cleared = true;
-            text = " ";
+            text.assign(1, ' ');
         }
     }
 }

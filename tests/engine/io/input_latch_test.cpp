@@ -121,12 +121,14 @@ TEST_F(InputLatch, TypedTextFollowsItsRules)
         Step();
         const std::string text = IO_GetKeyboardString();
         EXPECT_EQ(IO_GetLastChar(), static_cast<int32_t>(c.expectedLastChar)) << c.name;
-        if (c.then == 0x263A)
+        if (c.then == 0x263A) {
             EXPECT_EQ(text, "x\xE2\x98\xBA") << c.name;
-        else
+        } else {
             EXPECT_EQ(text.size(), c.expectedLength) << c.name;
-        if (c.typedBefore == 1023)
+        }
+        if (c.typedBefore == 1023) {
             EXPECT_EQ(text, "xy") << c.name;
+        }
     }
 }
 

@@ -43,7 +43,9 @@ protected:
     static std::vector<uint8_t> Write(const std::vector<std::optional<TimelineEntry>>& timelines)
     {
         GameDescription game;
-        game.code = {CodeEntry{"vsl_Object_test_Event_0"}, CodeEntry{"vsl_Timeline_moment"}};
+        game.code.resize(2);
+        game.code[0].name = "vsl_Object_test_Event_0";
+        game.code[1].name = "vsl_Timeline_moment";
         game.timelines = timelines;
         return DataFile_Write(game, 17);
     }
