@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,62 @@ constexpr int32_t kDirectObjectIndexLimit = int32_t{1} << 22;
 // Every CEvent made for the table; a deque keeps their addresses fixed while
 // the maps point at them.
 std::deque<CEvent> g_EventStore;
+
+// The objects ObjectTable_Make makes, in blocks that never move; destroyed
+// newest first by ObjectTable_Free. Objects filed through ObjectTable_Add
+// stay single allocations.
+class ObjectStore {
+public:
+    ObjectStore() = default;
+    ~ObjectStore() { Clear(); }
+    ObjectStore(const ObjectStore&) = delete;
+    ObjectStore& operator=(const ObjectStore&) = delete;
+
+    CObject* Make(int32_t index, size_t wanted)
+    {
+        if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().capacity) {
+            const size_t capacity = std::max({wanted, m_total, kFirstBlockObjects});
+            m_blocks.push_back(Block{std::allocator<CObject>().allocate(capacity), capacity, 0});
+            m_total += capacity;
+        }
+        Block& block = m_blocks.back();
+        CObject* object = std::construct_at(block.objects + block.used, index);
+        ++block.used;
+        return object;
+    }
+
+    bool Holds(const CObject* object) const
+    {
+        const auto address = reinterpret_cast<uintptr_t>(object);
+        return std::any_of(m_blocks.begin(), m_blocks.end(), [&](const Block& block) {
+            return address >= reinterpret_cast<uintptr_t>(block.objects) &&
+                   address < reinterpret_cast<uintptr_t>(block.objects + block.used);
+        });
+    }
+
+    void Clear()
+    {
+        while (!m_blocks.empty()) {
+            Block& block = m_blocks.back();
+            while (block.used > 0)
+                std::destroy_at(block.objects + --block.used);
+            std::allocator<CObject>().deallocate(block.objects, block.capacity);
+            m_blocks.pop_back();
+        }
+        m_total = 0;
+    }
+
+private:
+    static constexpr size_t kFirstBlockObjects = 16;
+    struct Block {
+        CObject* objects;
+        size_t capacity;
+        size_t used;
+    };
+    std::vector<Block> m_blocks;
+    size_t m_total = 0;
+};
+ObjectStore g_ObjectStore;
 
 // The direct index beside g_ObjectTable: slot i holds what a Find of key i
 // in the chains answers (the first object filed under i), so a lookup by
@@ -238,6 +295,11 @@ void CObject::ClearInstanceLists()
 
 bool CObject::LoadFromRecord(const ObjectRecord& record)
 {
+    return LoadFromRecord(record, record.events.data(), record.events.size());
+}
+
+bool CObject::LoadFromRecord(const ObjectRecord& record, const ObjectRecord::Event* eventList, size_t eventCount)
+{
     Clear();
     spriteIndex = record.spriteIndex;
     // Bit 0x10 stays as Clear left it.
@@ -277,8 +339,10 @@ bool CObject::LoadFromRecord(const ObjectRecord& record)
         }
     }
 
-    for (const ObjectRecord::Event& event : record.events)
+    for (size_t e = 0; e < eventCount; ++e) {
+        const ObjectRecord::Event& event = eventList[e];
         events.Insert(Object_EventKey(event.type, event.number), ObjectEvent_Create(event.codeIndex, index));
+    }
     return true;
 }
 
@@ -452,16 +516,33 @@ void ObjectTable_Add(CObject* object)
     KAVO_ASSERT(ObjectType_Find(index) == g_ObjectTable.Find(index));
 }
 
+CObject* ObjectTable_Make(int32_t index, size_t expected)
+{
+    CObject* object = g_ObjectStore.Make(index, expected);
+    ObjectTable_Add(object);
+    return object;
+}
+
 void ObjectTable_Free()
 {
     if (g_ObjectTable.BucketCount() > 0) {
         CObject* internal = g_ObjectCount > 0 ? g_ObjectTable.Find(g_InternalObjectIndex) : nullptr;
-        if (internal != nullptr) {
+        if (internal != nullptr && !g_ObjectStore.Holds(internal)) {
             g_ObjectTable.Delete(g_InternalObjectIndex);
             delete internal;
         }
-        g_ObjectTable.Clear(true);
+        // Objects filed by hand are deleted one by one, in table order; the
+        // store's go with the store, newest first.
+        std::vector<CObject*> single;
+        ForEachObject([&](CObject* object) {
+            if (!g_ObjectStore.Holds(object))
+                single.push_back(object);
+        });
+        g_ObjectTable.Clear(false);
+        for (CObject* object : single)
+            delete object;
     }
+    g_ObjectStore.Clear();
     g_ObjectIndex = ObjectIndexState{};
     g_WalkScratch = ObjectWalkScratch{};
     g_EventStore.clear();
@@ -526,6 +607,8 @@ void Object_LinkParentsAndMergeEvents()
         if (parent == nullptr || parent == object)
             return;
         object->parent = parent;
+        if (parent->children.Capacity() == 0)
+            parent->children.Init(4);
         parent->children.Insert(object->index, object);
     });
 

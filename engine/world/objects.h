@@ -16,6 +16,7 @@
 // instances and the room's lists, the step's pending lists, the consoles.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -133,6 +134,9 @@ public:
     void ClearInstanceLists();
     // Takes the record's settings and makes its events. The name is set apart.
     bool LoadFromRecord(const ObjectRecord& record);
+    // The same with the events given apart from the record (whose own event
+    // list is then not read): a load keeps every object's events in one array.
+    bool LoadFromRecord(const ObjectRecord& record, const ObjectRecord::Event* eventList, size_t eventCount);
     // Keeps a copy of a non-empty text; an empty or null text leaves no name.
     void SetName(const char* text);
     // Adopts a text allocated through the memory manager (null: no name).
@@ -154,7 +158,7 @@ public:
 
     char* name = nullptr;
     CObject* parent = nullptr;
-    ChildMap children{4};
+    ChildMap children;  // made on the first child (most objects have none)
     EventMap events{8};
     PhysicsVertex* physicsVertices = nullptr;  // C heap, physicsVertexCount points
     bool usesPhysics = false;
@@ -205,6 +209,10 @@ void ObjectTable_Create();
 // Files a new object under its index (the table owns it from then on); makes
 // the table on first use.
 void ObjectTable_Add(CObject* object);
+// Makes an object in the table's own store and files it: a load makes all
+// its objects this way, in blocks rather than one allocation each. `expected`
+// sizes the first block (the number of objects the load will make).
+CObject* ObjectTable_Make(int32_t index, size_t expected);
 // Destroys every object and every CEvent, frees the table, resets the counts.
 void ObjectTable_Free();
 // Makes a CEvent for the store: a code object for a code index other than
