@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/platform/run_options.h"
 #include "engine/vm/entry_points.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/runtime/runtime_error.h"
 
 namespace {
@@ -32,7 +34,11 @@ public:
     {
         if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().capacity) {
             const size_t capacity = std::max({wanted, m_total, kFirstBlockObjects});
-            m_blocks.push_back(Block{std::allocator<CCode>().allocate(capacity), capacity, 0});
+            // Not zero-filled: every object is constructed in place.
+            auto* objects = static_cast<CCode*>(KAVO_ALLOC(capacity * sizeof(CCode), false));
+            if (objects == nullptr)
+                throw std::bad_alloc();
+            m_blocks.push_back(Block{objects, capacity, 0});
             m_total += capacity;
         }
         Block& block = m_blocks.back();
@@ -48,7 +54,7 @@ public:
             Block& block = m_blocks.back();
             while (block.used > 0)
                 std::destroy_at(block.objects + --block.used);
-            std::allocator<CCode>().deallocate(block.objects, block.capacity);
+            Mem_Free(block.objects);
             m_blocks.pop_back();
         }
         m_total = 0;

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
-#include "engine/platform/kavo_assert.h"
 #include "engine/platform/timing.h"
 #include "engine/platform/console.h"
 #include "engine/world/room.h"
@@ -64,7 +64,11 @@ public:
     {
         if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().capacity) {
             const size_t capacity = std::max({wanted, m_total, kFirstBlockObjects});
-            m_blocks.push_back(Block{std::allocator<CObject>().allocate(capacity), capacity, 0});
+            // Not zero-filled: every object is constructed in place.
+            auto* objects = static_cast<CObject*>(KAVO_ALLOC(capacity * sizeof(CObject), false));
+            if (objects == nullptr)
+                throw std::bad_alloc();
+            m_blocks.push_back(Block{objects, capacity, 0});
             m_total += capacity;
         }
         Block& block = m_blocks.back();
@@ -88,7 +92,7 @@ public:
             Block& block = m_blocks.back();
             while (block.used > 0)
                 std::destroy_at(block.objects + --block.used);
-            std::allocator<CObject>().deallocate(block.objects, block.capacity);
+            Mem_Free(block.objects);
             m_blocks.pop_back();
         }
         m_total = 0;
@@ -513,7 +517,9 @@ void ObjectTable_Add(CObject* object)
     }
     if (index >= 0)
         g_ObjectIndex.limit = std::max(g_ObjectIndex.limit, index + 1);
-    KAVO_ASSERT(ObjectType_Find(index) == g_ObjectTable.Find(index));
+    // (Checking the direct index against a Find in the chains here would
+    // walk a chain per object filed: a load of n objects would cost n * n
+    // / 512 steps. The tests compare the two.)
 }
 
 CObject* ObjectTable_Make(int32_t index, size_t expected)
