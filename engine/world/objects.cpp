@@ -19,7 +19,6 @@
 #include "engine/runtime/object_base.h"
 #include "engine/vm/code.h"
 
-CHashTable<CObject> g_ObjectTable;
 int32_t g_ObjectCount = 0;
 int32_t g_InternalObjectIndex = 0;
 bool g_AnyManagedObject = false;
@@ -110,34 +109,55 @@ private:
 };
 ObjectStore g_ObjectStore;
 
-// The direct index beside g_ObjectTable: slot i holds what a Find of key i
-// in the chains answers (the first object filed under i), so a lookup by
-// index costs one load whatever the number of objects. ObjectTable_Add and
+// The object table: every object filed, in filing order, with a direct
+// index beside it: slot i holds the first object filed under i, so a lookup
+// by index costs one load whatever the number of objects. Filing allocates
+// nothing per object (the arrays grow by doubling). ObjectTable_Add and
 // ObjectTable_Free, the only ways in and out of the table, keep it in step.
 struct ObjectIndexState {
+    std::vector<CObject*> filed;
     std::vector<CObject*> direct;
-    // Objects in `direct`: fewer than the table holds when an index was
-    // filed twice or lies outside the direct index.
+    // Objects filed under an index outside `direct`'s range, in filing order.
+    std::vector<CObject*> outside;
+    // Objects in `direct`: fewer than `filed` holds when an index was filed
+    // twice or lies outside the direct index.
     int32_t directCount = 0;
-    // Whether any object was filed under an index outside `direct`'s range.
-    bool anyOutside = false;
     // One past the highest index filed (0 when none).
     int32_t limit = 0;
+    // The table order (see ForEachObject), made on the first walk after a
+    // filing.
+    std::vector<CObject*> tableOrder;
+    bool tableOrderKnown = true;
 };
 ObjectIndexState g_ObjectIndex;
 
-// Walks the table in its order: bucket 0 to the last, each chain in
-// insertion order.
+// The table order: objects by index & (kObjectTableBuckets - 1) ascending,
+// those of one such group in filing order (a negative index takes its low
+// bits as they lie in two's complement).
+const std::vector<CObject*>& TableOrder()
+{
+    ObjectIndexState& state = g_ObjectIndex;
+    if (state.tableOrderKnown)
+        return state.tableOrder;
+    constexpr uint32_t kGroupMask = kObjectTableBuckets - 1;
+    std::vector<size_t> start(kObjectTableBuckets + 1, 0);
+    for (const CObject* object : state.filed)
+        ++start[(static_cast<uint32_t>(object->index) & kGroupMask) + 1];
+    for (size_t g = 1; g < start.size(); ++g)
+        start[g] += start[g - 1];
+    state.tableOrder.assign(state.filed.size(), nullptr);
+    for (CObject* object : state.filed)
+        state.tableOrder[start[static_cast<uint32_t>(object->index) & kGroupMask]++] = object;
+    state.tableOrderKnown = true;
+    return state.tableOrder;
+}
+
+// Walks the table in its order. The visit must not file objects.
 template <typename Visit>
 void ForEachObject(Visit visit)
 {
-    const int32_t buckets = g_ObjectTable.BucketCount();
-    for (int32_t b = 0; b < buckets; ++b) {
-        for (auto* node = g_ObjectTable.BucketAt(b).head; node != nullptr; node = node->next) {
-            if (node->value != nullptr)
-                visit(node->value);
-        }
-    }
+    for (CObject* object : TableOrder())
+        visit(object);
 }
 
 // How many objects ahead a pass over an array of objects asks for memory:
@@ -487,7 +507,6 @@ void CObject::ExpandCollisionEvents()
 void ObjectTable_Create()
 {
     ObjectTable_Free();
-    g_ObjectTable.Create(kObjectTableBuckets);
     g_ObjectCount = 0;
 }
 
@@ -495,31 +514,24 @@ void ObjectTable_Add(CObject* object)
 {
     if (object == nullptr)
         return;
-    // Made on first use: the memory manager is not ready during static
-    // initialisation.
-    if (g_ObjectTable.BucketCount() == 0)
-        g_ObjectTable.Create(kObjectTableBuckets);
     const int32_t index = object->index;
-    if (!g_ObjectTable.Insert(index, object))
-        return;
+    g_ObjectIndex.filed.push_back(object);
+    g_ObjectIndex.tableOrderKnown = false;
     if (index >= 0 && index < kDirectObjectIndexLimit) {
         std::vector<CObject*>& direct = g_ObjectIndex.direct;
         if (static_cast<size_t>(index) >= direct.size())
             direct.resize(static_cast<size_t>(index) + 1, nullptr);
-        // A second object under the same index stays behind the first in
-        // its chain, where Find never reaches it.
+        // A second object under the same index stays filed behind the
+        // first, where Find never reaches it.
         if (direct[static_cast<size_t>(index)] == nullptr) {
             direct[static_cast<size_t>(index)] = object;
             ++g_ObjectIndex.directCount;
         }
     } else {
-        g_ObjectIndex.anyOutside = true;
+        g_ObjectIndex.outside.push_back(object);
     }
     if (index >= 0)
         g_ObjectIndex.limit = std::max(g_ObjectIndex.limit, index + 1);
-    // (Checking the direct index against a Find in the chains here would
-    // walk a chain per object filed: a load of n objects would cost n * n
-    // / 512 steps. The tests compare the two.)
 }
 
 CObject* ObjectTable_Make(int32_t index, size_t expected)
@@ -531,25 +543,16 @@ CObject* ObjectTable_Make(int32_t index, size_t expected)
 
 void ObjectTable_Free()
 {
-    if (g_ObjectTable.BucketCount() > 0) {
-        CObject* internal = g_ObjectCount > 0 ? g_ObjectTable.Find(g_InternalObjectIndex) : nullptr;
-        if (internal != nullptr && !g_ObjectStore.Holds(internal)) {
-            g_ObjectTable.Delete(g_InternalObjectIndex);
-            delete internal;
-        }
-        // Objects filed by hand are deleted one by one, in table order; the
-        // store's go with the store, newest first.
-        std::vector<CObject*> single;
-        ForEachObject([&](CObject* object) {
-            if (!g_ObjectStore.Holds(object))
-                single.push_back(object);
-        });
-        g_ObjectTable.Clear(false);
-        for (CObject* object : single)
+    // Objects filed by hand are deleted one by one, in filing order; the
+    // store's go with the store, newest first. The table is emptied first,
+    // so no destructor finds a half-freed table.
+    std::vector<CObject*> filed = std::move(g_ObjectIndex.filed);
+    g_ObjectIndex = ObjectIndexState{};
+    for (CObject* object : filed) {
+        if (!g_ObjectStore.Holds(object))
             delete object;
     }
     g_ObjectStore.Clear();
-    g_ObjectIndex = ObjectIndexState{};
     g_WalkScratch = ObjectWalkScratch{};
     g_EventStore.clear();
     g_InternalObjectIndex = 0;
@@ -573,25 +576,18 @@ namespace {
 void ObjectsInIndexOrder(std::vector<CObject*>* objects)
 {
     objects->clear();
-    objects->reserve(static_cast<size_t>(g_ObjectTable.Count()));
-    if (!g_ObjectIndex.anyOutside && g_ObjectIndex.directCount == g_ObjectTable.Count()) {
+    const std::vector<CObject*>& filed = g_ObjectIndex.filed;
+    objects->reserve(filed.size());
+    if (g_ObjectIndex.outside.empty() && static_cast<size_t>(g_ObjectIndex.directCount) == filed.size()) {
         for (CObject* object : g_ObjectIndex.direct) {
             if (object != nullptr)
                 objects->push_back(object);
         }
         return;
     }
-    std::vector<std::pair<int32_t, CObject*>> filed;
-    filed.reserve(static_cast<size_t>(g_ObjectTable.Count()));
-    for (int32_t b = 0; b < g_ObjectTable.BucketCount(); ++b) {
-        for (auto* node = g_ObjectTable.BucketAt(b).head; node != nullptr; node = node->next) {
-            if (node->value != nullptr)
-                filed.emplace_back(node->key, node->value);
-        }
-    }
-    std::stable_sort(filed.begin(), filed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& entry : filed)
-        objects->push_back(entry.second);
+    objects->assign(filed.begin(), filed.end());
+    std::stable_sort(objects->begin(), objects->end(),
+                     [](const CObject* a, const CObject* b) { return a->index < b->index; });
 }
 } // namespace
 
@@ -664,7 +660,11 @@ CObject* ObjectType_Find(int32_t index)
     const std::vector<CObject*>& direct = g_ObjectIndex.direct;
     if (index >= 0 && static_cast<size_t>(index) < direct.size())
         return direct[static_cast<size_t>(index)];
-    return g_ObjectIndex.anyOutside ? g_ObjectTable.Find(index) : nullptr;
+    for (CObject* object : g_ObjectIndex.outside) {
+        if (object->index == index)
+            return object;
+    }
+    return nullptr;
 }
 
 int32_t ObjectTable_IndexLimit() { return g_ObjectIndex.limit; }

@@ -1,6 +1,6 @@
-// Objects: the definitions instances are made from, filed in g_ObjectTable by
-// object index (with a direct index beside it, so a lookup by index never
-// walks a chain), with their settings, their event maps (own events, then the
+// Objects: the definitions instances are made from, filed in the object table
+// by object index (a direct index, so a lookup by index is one load), with
+// their settings, their event maps (own events, then the
 // inherited and collision-expanded ones merged in once at load, so dispatch
 // is one lookup), their two instance lists, and InstanceIterator, the one
 // walk over the instances a target names.
@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/runtime/containers/hash_table.h"
 #include "engine/runtime/containers/open_hash_map.h"
 
 class CCode;
@@ -193,10 +192,9 @@ private:
     bool m_eventsMerged = false;
 };
 
-// Object index -> CObject (512 buckets); its walk order (bucket by bucket,
-// each chain in filing order) is the table order. Read it; file objects
-// through ObjectTable_Add.
-extern CHashTable<CObject> g_ObjectTable;
+// The table order, in which the walks by name and the id list go: objects
+// by the low 9 bits of their index ascending, those sharing them in filing
+// order.
 // Object slots, the internal object included.
 extern int32_t g_ObjectCount;
 extern int32_t g_InternalObjectIndex;
