@@ -536,6 +536,11 @@ void ObjectTable_Add(CObject* object)
 
 CObject* ObjectTable_Make(int32_t index, size_t expected)
 {
+    // The table's arrays sized once for the whole load.
+    if (g_ObjectIndex.filed.capacity() < expected) {
+        g_ObjectIndex.filed.reserve(expected);
+        g_ObjectIndex.direct.reserve(std::min(expected, static_cast<size_t>(kDirectObjectIndexLimit)));
+    }
     CObject* object = g_ObjectStore.Make(index, expected);
     ObjectTable_Add(object);
     return object;
