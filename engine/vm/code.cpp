@@ -97,10 +97,10 @@ VMBuffer::~VMBuffer() = default;
 namespace {
 // Whether the text starts with the literal (inline: every code object and
 // every event checked at load asks).
-template <size_t N>
-bool StartsWith(const char* text, const char (&prefix)[N])
+template <size_t kPrefixBytes>
+bool CodeName_HasPrefix(const char* text, const char (&prefix)[kPrefixBytes])
 {
-    for (size_t i = 0; i + 1 < N; ++i) {
+    for (size_t i = 0; i + 1 < kPrefixBytes; ++i) {
         if (text[i] != prefix[i])
             return false;
     }
@@ -110,8 +110,8 @@ bool StartsWith(const char* text, const char (&prefix)[N])
 
 bool Code_NameIsScriptShaped(const char* name)
 {
-    return name != nullptr && StartsWith(name, "vsl_") &&
-           (StartsWith(name + 4, "Script") || StartsWith(name + 4, "GlobalScript"));
+    return name != nullptr && CodeName_HasPrefix(name, "vsl_") &&
+           (CodeName_HasPrefix(name + 4, "Script") || CodeName_HasPrefix(name + 4, "GlobalScript"));
 }
 
 const CompiledCodeEntry* Code_GetCompiledEntry(int32_t codeIndex)
