@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -92,8 +93,9 @@ bool ReadRecord(const DataBlock& block, size_t payload, size_t end, uint32_t ind
     uint32_t byteLength = 0;
     block.Read(offset, &nameOffset);
     block.Read(offset + 4, &byteLength);
-    std::string name;
-    if (!block.ReadString(nameOffset, &name)) {
+    const char* name = nullptr;
+    uint32_t nameLength = 0;
+    if (!block.ReadStringInPlace(nameOffset, &name, &nameLength)) {
         GameData_LoadError(kTag, offset, "string offset " + std::to_string(nameOffset) + " outside the file");
         return false;
     }
@@ -101,14 +103,15 @@ bool ReadRecord(const DataBlock& block, size_t payload, size_t end, uint32_t ind
     const int32_t compiledCount = game != nullptr && game->codeTable != nullptr ? game->codeCount : 0;
     if (static_cast<int64_t>(index) >= compiledCount) {
         GameData_LoadError(kTag, offset,
-                           "code index " + std::to_string(index) + " (\"" + name + "\") lies outside the compiled code table of " +
+                           "code index " + std::to_string(index) + " (\"" + std::string(name, nameLength) + "\") lies outside the compiled code table of " +
                                std::to_string(compiledCount) + " entries");
         return false;
     }
     const char* compiledName = game->codeTable[index].name;
-    if (compiledName == nullptr || name != compiledName) {
+    // Compared where the name lies in the file: no copy per record.
+    if (compiledName == nullptr || std::string_view(name, nameLength) != compiledName) {
         GameData_LoadError(kTag, offset,
-                           "code index " + std::to_string(index) + " is \"" + name + "\" in the file but \"" +
+                           "code index " + std::to_string(index) + " is \"" + std::string(name, nameLength) + "\" in the file but \"" +
                                (compiledName != nullptr ? compiledName : "") + "\" in the compiled code table");
         return false;
     }

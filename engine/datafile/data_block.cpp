@@ -3,9 +3,11 @@
 #include "engine/platform/console.h"
 #include "engine/datafile/game_file.h"
 
-bool DataBlock::ReadString(uint32_t offset, std::string* out) const
+bool DataBlock::ReadStringInPlace(uint32_t offset, const char** out, uint32_t* lengthOut) const
 {
-    out->clear();
+    *out = "";
+    if (lengthOut != nullptr)
+        *lengthOut = 0;
     if (offset == 0)
         return true;
     uint32_t length = 0;
@@ -14,7 +16,20 @@ bool DataBlock::ReadString(uint32_t offset, std::string* out) const
     // The text and its terminating zero must lie inside the block.
     if (!Contains(offset, static_cast<size_t>(length) + 1) || m_bytes[offset + length] != 0)
         return false;
-    out->assign(reinterpret_cast<const char*>(m_bytes + offset), length);
+    *out = reinterpret_cast<const char*>(m_bytes + offset);
+    if (lengthOut != nullptr)
+        *lengthOut = length;
+    return true;
+}
+
+bool DataBlock::ReadString(uint32_t offset, std::string* out) const
+{
+    out->clear();
+    const char* text = nullptr;
+    uint32_t length = 0;
+    if (!ReadStringInPlace(offset, &text, &length))
+        return false;
+    out->assign(text, length);
     return true;
 }
 

@@ -41,6 +41,10 @@ public:
     // A string reference: the offset of its first character, preceded by a
     // 32-bit length and followed by a zero byte. 0 means none (empty text).
     bool ReadString(uint32_t offset, std::string* out) const;
+    // The same check, answering the text where it lies in the block (zero
+    // ended there; "" for offset 0) instead of a copy, and its recorded
+    // length when asked (a text may hold a zero before its end).
+    bool ReadStringInPlace(uint32_t offset, const char** out, uint32_t* length = nullptr) const;
 
 private:
     const uint8_t* m_bytes;

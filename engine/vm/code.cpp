@@ -1,17 +1,80 @@
 #include "engine/vm/code.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/platform/run_options.h"
 #include "engine/vm/entry_points.h"
+#include "engine/runtime/memory_manager.h"
 #include "engine/runtime/runtime_error.h"
 
 namespace {
 CCode* g_CodeListHead = nullptr;
 int32_t g_CodeListCount = 0;
 int64_t g_CodeListSteps = 0;
-std::vector<std::unique_ptr<CCode>> g_CodeTable;
+
+// The code objects, made in place in a few large blocks rather than one
+// allocation each: a load makes one per code entry and one per object event,
+// tens of thousands for a large game. A block never moves, so table entries
+// point into it; objects are destroyed newest first (Code_Free), then the
+// blocks are freed.
+class CodeStore {
+public:
+    CodeStore() = default;
+    ~CodeStore() { Clear(); }
+    CodeStore(const CodeStore&) = delete;
+    CodeStore& operator=(const CodeStore&) = delete;
+
+    // A new code object in the newest block, or in a new block when that is
+    // full (sized `wanted`, or as large as all the blocks before it).
+    CCode* Make(int32_t codeIndex, int32_t kindNumber, size_t wanted)
+    {
+        if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().capacity) {
+            const size_t capacity = std::max({wanted, m_total, kFirstBlockObjects});
+            // Not zero-filled: every object is constructed in place.
+            auto* objects = static_cast<CCode*>(KAVO_ALLOC(capacity * sizeof(CCode), false));
+            if (objects == nullptr)
+                throw std::bad_alloc();
+            m_blocks.push_back(Block{objects, capacity, 0});
+            m_total += capacity;
+        }
+        Block& block = m_blocks.back();
+        CCode* code = std::construct_at(block.objects + block.used, codeIndex, kindNumber);
+        ++block.used;
+        return code;
+    }
+
+    // Destroys every object, newest first, and frees the blocks.
+    void Clear()
+    {
+        while (!m_blocks.empty()) {
+            Block& block = m_blocks.back();
+            while (block.used > 0)
+                std::destroy_at(block.objects + --block.used);
+            Mem_Free(block.objects);
+            m_blocks.pop_back();
+        }
+        m_total = 0;
+    }
+
+private:
+    static constexpr size_t kFirstBlockObjects = 64;
+    struct Block {
+        CCode* objects;
+        size_t capacity;
+        size_t used;
+    };
+    std::vector<Block> m_blocks;
+    size_t m_total = 0;
+};
+
+// Position -> code object (null for code index -1 or without a compiled
+// game); every non-null entry lives in g_CodeStore, in position order.
+std::vector<CCode*> g_CodeTable;
+CodeStore g_CodeStore;
 
 // The list is newest first, so an object destroyed before everything made
 // after it is found at the head; the walk is counted (Code_ListSteps).
@@ -31,9 +94,24 @@ void CodeList_Unlink(CCode* code)
 
 VMBuffer::~VMBuffer() = default;
 
+namespace {
+// Whether the text starts with the literal (inline: every code object and
+// every event checked at load asks).
+template <size_t kPrefixBytes>
+bool CodeName_HasPrefix(const char* text, const char (&prefix)[kPrefixBytes])
+{
+    for (size_t i = 0; i + 1 < kPrefixBytes; ++i) {
+        if (text[i] != prefix[i])
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 bool Code_NameIsScriptShaped(const char* name)
 {
-    return name != nullptr && (std::strncmp(name, "vsl_Script", 10) == 0 || std::strncmp(name, "vsl_GlobalScript", 16) == 0);
+    return name != nullptr && CodeName_HasPrefix(name, "vsl_") &&
+           (CodeName_HasPrefix(name + 4, "Script") || CodeName_HasPrefix(name + 4, "GlobalScript"));
 }
 
 const CompiledCodeEntry* Code_GetCompiledEntry(int32_t codeIndex)
@@ -97,10 +175,10 @@ int32_t Code_Add(int32_t codeIndex, int32_t kindNumber)
         g_CodeTable.reserve(grown > capacity ? grown : capacity + 1);
     }
     // In this build every game is compiled, so every index but -1 has code.
-    std::unique_ptr<CCode> code;
+    CCode* code = nullptr;
     if (codeIndex != -1 && g_CompiledGame != nullptr)
-        code = std::make_unique<CCode>(codeIndex, kindNumber);
-    g_CodeTable.push_back(std::move(code));
+        code = g_CodeStore.Make(codeIndex, kindNumber, static_cast<size_t>(std::max(g_CompiledGame->codeCount, 0)));
+    g_CodeTable.push_back(code);
     return static_cast<int32_t>(g_CodeTable.size()) - 1;
 }
 
@@ -108,7 +186,7 @@ CCode* Code_GetByIndex(int32_t position)
 {
     if (position < 0 || static_cast<size_t>(position) >= g_CodeTable.size())
         return nullptr;
-    return g_CodeTable[static_cast<size_t>(position)].get();
+    return g_CodeTable[static_cast<size_t>(position)];
 }
 
 int32_t Code_GetCount() { return static_cast<int32_t>(g_CodeTable.size()); }
@@ -130,8 +208,7 @@ void Code_Free()
 {
     // Newest first: each object is then the list's head when it unlinks, so
     // freeing n code objects walks n links, not n * n / 2.
-    while (!g_CodeTable.empty())
-        g_CodeTable.pop_back();
+    g_CodeStore.Clear();
     g_CodeTable.clear();
     g_CodeTable.shrink_to_fit();
 }

@@ -79,10 +79,13 @@ void ForEachObjectByIndex(Visit visit)
 // `wanted` takes, objects in ascending index order. Each object's merged map
 // is walked once, whatever the number of lists, so a build costs the number
 // of objects plus the number of their events.
-template <typename Visit>
-void ForEachListedEvent(const ListSpec* const (&wanted)[EVENT_TYPE_COUNT], Visit visit)
+// Each object is first handed to alsoVisit(object index, object), which
+// lets another pass over every object's map share the walk.
+template <typename Visit, typename AlsoVisit>
+void ForEachListedEvent(const ListSpec* const (&wanted)[EVENT_TYPE_COUNT], Visit visit, AlsoVisit alsoVisit)
 {
-    ForEachObjectByIndex([&](int32_t i, const CObject* object) {
+    ForEachObjectByIndex([&](int32_t i, CObject* object) {
+        alsoVisit(i, object);
         const CObject::EventMap::Entry* entries = object->events.Entries();
         for (int32_t e = 0; entries != nullptr && e < object->events.Capacity(); ++e) {
             if (entries[e].hash == 0)
@@ -117,7 +120,61 @@ int32_t GrownCapacity(int32_t capacity, int32_t needed)
 // list is sized once, a second walk fills them in ascending object order.
 // (Two walks over the objects cost less than noting the events of the
 // first in a block of memory as large as the table's events.)
-void BuildLists(const ListSpec* specs, size_t specCount)
+// The collision pairs' walk: marks the objects and notes the collision
+// events; whether pairs are wanted (asked by the game, or any managed or
+// physics object) is known at its end, and only then are the noted pairs
+// filed (FileColPairs), in the order of the walk.
+struct ColPairNotes {
+    struct Noted {
+        int32_t object;
+        int32_t other;
+        bool firstOfObject;
+    };
+    bool wanted = g_ColPairsWantedByGame || g_AnyManagedObject;
+    std::vector<Noted> noted;
+
+    void Visit(int32_t i, CObject* object)
+    {
+        wanted = wanted || object->usesPhysics || (object->flags & kObjectFlagManaged) != 0;
+        bool first = true;
+        const auto* entries = object->events.Entries();
+        for (int32_t e = 0; entries != nullptr && e < object->events.Capacity(); ++e) {
+            if (entries[e].hash == 0 || Object_EventKeyType(entries[e].key) != EVENT_COLLISION)
+                continue;
+            const int32_t otherIndex = Object_EventKeyNumber(entries[e].key);
+            object->flags |= kObjectFlagCollisionPair;
+            if (CObject* other = ObjectType_Find(otherIndex))
+                other->flags |= kObjectFlagCollisionPair;
+            noted.push_back(Noted{i, otherIndex, first});
+            first = false;
+        }
+    }
+};
+
+// Replaces the pair set with the noted pairs (when wanted) and prints what
+// that took since `start`.
+void FileColPairs(const ColPairNotes& notes, int64_t start)
+{
+    // A rebuild (a restart, a changed game) must not keep the last game's pairs.
+    g_ColPairs.Clear();
+    int32_t withCollisions = 0;
+    if (notes.wanted) {
+        for (const ColPairNotes::Noted& pair : notes.noted) {
+            g_ColPairs.Insert(static_cast<int64_t>(ColPair_Key(pair.object, pair.other)), 1);
+            withCollisions += pair.firstOfObject ? 1 : 0;
+        }
+    }
+    const int32_t limit = ObjectIndexLimit();
+    const int64_t elapsed = Timing_GetMicroseconds() - start;
+    RunnerConsole->Output("CreateColPairs took %lfs %lld usecs for %d object types obj_col_numb=%d physobjcount=%d "
+                          "resizes %d final size %d\n",
+                          static_cast<double>(elapsed / 1000) / 1000.0, static_cast<long long>(elapsed), limit, 0,
+                          withCollisions, 0, g_ColPairs.Count());
+}
+
+// When colPairs is given, the fill walk takes the collision pairs' notes
+// too (one walk fewer over every object's map).
+void BuildLists(const ListSpec* specs, size_t specCount, ColPairNotes* colPairs = nullptr)
 {
     const ListSpec* wanted[EVENT_TYPE_COUNT] = {};
     for (size_t s = 0; s < specCount; ++s) {
@@ -126,7 +183,9 @@ void BuildLists(const ListSpec* specs, size_t specCount)
             list.count = 0;
     }
     // Counted in the list counts themselves, which the fill then redoes.
-    ForEachListedEvent(wanted, [](int32_t type, int32_t number, int32_t) { ++g_Lists[type][number].count; });
+    ForEachListedEvent(
+        wanted, [](int32_t type, int32_t number, int32_t) { ++g_Lists[type][number].count; },
+        [](int32_t, CObject*) {});
     for (size_t s = 0; s < specCount; ++s) {
         for (int32_t number = 0; number <= specs[s].lastNumber; ++number) {
             ObjectEventList& list = g_Lists[specs[s].type][number];
@@ -142,11 +201,17 @@ void BuildLists(const ListSpec* specs, size_t specCount)
             list.capacity = capacity;
         }
     }
-    ForEachListedEvent(wanted, [](int32_t type, int32_t number, int32_t objectIndex) {
-        ObjectEventList& list = g_Lists[type][number];
-        if (list.count < list.capacity)
-            list.objects[list.count++] = objectIndex;
-    });
+    ForEachListedEvent(
+        wanted,
+        [](int32_t type, int32_t number, int32_t objectIndex) {
+            ObjectEventList& list = g_Lists[type][number];
+            if (list.count < list.capacity)
+                list.objects[list.count++] = objectIndex;
+        },
+        [&](int32_t i, CObject* object) {
+            if (colPairs != nullptr)
+                colPairs->Visit(i, object);
+        });
 }
 
 } // namespace
@@ -162,10 +227,12 @@ void ObjectLists_BuildType(int32_t type, int32_t lastNumber)
 void ObjectLists_Build()
 {
     // Every list in one build: the objects are walked twice in all, not
-    // twice per type.
-    BuildLists(kListSpecs, std::size(kListSpecs));
+    // twice per type, and the collision pairs are noted in the second walk.
+    const int64_t start = Timing_GetMicroseconds();
+    ColPairNotes colPairs;
+    BuildLists(kListSpecs, std::size(kListSpecs), &colPairs);
     StartupConsole->Output("Done ObjectLists\n");
-    CreateColPairs();
+    FileColPairs(colPairs, start);
 }
 
 void ObjectLists_Free()
@@ -189,47 +256,9 @@ const ObjectEventList& ObjectLists_Get(int32_t type, int32_t number)
 void CreateColPairs()
 {
     const int64_t start = Timing_GetMicroseconds();
-    // A rebuild (a restart, a changed game) must not keep the last game's pairs.
-    g_ColPairs.Clear();
-    // One walk marks the objects and notes the collision events; whether
-    // pairs are wanted (asked by the game, or any managed or physics object)
-    // is known at its end, and only then are the noted pairs filed, in the
-    // order of the walk.
-    bool wanted = g_ColPairsWantedByGame || g_AnyManagedObject;
-    struct Noted {
-        int32_t object;
-        int32_t other;
-        bool firstOfObject;
-    };
-    std::vector<Noted> noted;
-    ForEachObjectByIndex([&](int32_t i, CObject* object) {
-        wanted = wanted || object->usesPhysics || (object->flags & kObjectFlagManaged) != 0;
-        bool first = true;
-        const auto* entries = object->events.Entries();
-        for (int32_t e = 0; entries != nullptr && e < object->events.Capacity(); ++e) {
-            if (entries[e].hash == 0 || Object_EventKeyType(entries[e].key) != EVENT_COLLISION)
-                continue;
-            const int32_t otherIndex = Object_EventKeyNumber(entries[e].key);
-            object->flags |= kObjectFlagCollisionPair;
-            if (CObject* other = ObjectType_Find(otherIndex))
-                other->flags |= kObjectFlagCollisionPair;
-            noted.push_back(Noted{i, otherIndex, first});
-            first = false;
-        }
-    });
-    int32_t withCollisions = 0;
-    if (wanted) {
-        for (const Noted& pair : noted) {
-            g_ColPairs.Insert(static_cast<int64_t>(ColPair_Key(pair.object, pair.other)), 1);
-            withCollisions += pair.firstOfObject ? 1 : 0;
-        }
-    }
-    const int32_t limit = ObjectIndexLimit();
-    const int64_t elapsed = Timing_GetMicroseconds() - start;
-    RunnerConsole->Output("CreateColPairs took %lfs %lld usecs for %d object types obj_col_numb=%d physobjcount=%d "
-                          "resizes %d final size %d\n",
-                          static_cast<double>(elapsed / 1000) / 1000.0, static_cast<long long>(elapsed), limit, 0,
-                          withCollisions, 0, g_ColPairs.Count());
+    ColPairNotes colPairs;
+    ForEachObjectByIndex([&](int32_t i, CObject* object) { colPairs.Visit(i, object); });
+    FileColPairs(colPairs, start);
 }
 
 bool ColPairs_Contains(int32_t a, int32_t b) { return g_ColPairs.Contains(static_cast<int64_t>(ColPair_Key(a, b))); }

@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
-#include "engine/platform/kavo_assert.h"
 #include "engine/platform/timing.h"
 #include "engine/platform/console.h"
 #include "engine/world/room.h"
@@ -18,7 +19,6 @@
 #include "engine/runtime/object_base.h"
 #include "engine/vm/code.h"
 
-CHashTable<CObject> g_ObjectTable;
 int32_t g_ObjectCount = 0;
 int32_t g_InternalObjectIndex = 0;
 bool g_AnyManagedObject = false;
@@ -49,34 +49,115 @@ constexpr int32_t kDirectObjectIndexLimit = int32_t{1} << 22;
 // the maps point at them.
 std::deque<CEvent> g_EventStore;
 
-// The direct index beside g_ObjectTable: slot i holds what a Find of key i
-// in the chains answers (the first object filed under i), so a lookup by
-// index costs one load whatever the number of objects. ObjectTable_Add and
+// The objects ObjectTable_Make makes, in blocks that never move; destroyed
+// newest first by ObjectTable_Free. Objects filed through ObjectTable_Add
+// stay single allocations.
+class ObjectStore {
+public:
+    ObjectStore() = default;
+    ~ObjectStore() { Clear(); }
+    ObjectStore(const ObjectStore&) = delete;
+    ObjectStore& operator=(const ObjectStore&) = delete;
+
+    CObject* Make(int32_t index, size_t wanted)
+    {
+        if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().capacity) {
+            const size_t capacity = std::max({wanted, m_total, kFirstBlockObjects});
+            // Not zero-filled: every object is constructed in place.
+            auto* objects = static_cast<CObject*>(KAVO_ALLOC(capacity * sizeof(CObject), false));
+            if (objects == nullptr)
+                throw std::bad_alloc();
+            m_blocks.push_back(Block{objects, capacity, 0});
+            m_total += capacity;
+        }
+        Block& block = m_blocks.back();
+        CObject* object = std::construct_at(block.objects + block.used, index);
+        ++block.used;
+        return object;
+    }
+
+    bool Holds(const CObject* object) const
+    {
+        const auto address = reinterpret_cast<uintptr_t>(object);
+        return std::any_of(m_blocks.begin(), m_blocks.end(), [&](const Block& block) {
+            return address >= reinterpret_cast<uintptr_t>(block.objects) &&
+                   address < reinterpret_cast<uintptr_t>(block.objects + block.used);
+        });
+    }
+
+    void Clear()
+    {
+        while (!m_blocks.empty()) {
+            Block& block = m_blocks.back();
+            while (block.used > 0)
+                std::destroy_at(block.objects + --block.used);
+            Mem_Free(block.objects);
+            m_blocks.pop_back();
+        }
+        m_total = 0;
+    }
+
+private:
+    static constexpr size_t kFirstBlockObjects = 16;
+    struct Block {
+        CObject* objects;
+        size_t capacity;
+        size_t used;
+    };
+    std::vector<Block> m_blocks;
+    size_t m_total = 0;
+};
+ObjectStore g_ObjectStore;
+
+// The object table: every object filed, in filing order, with a direct
+// index beside it: slot i holds the first object filed under i, so a lookup
+// by index costs one load whatever the number of objects. Filing allocates
+// nothing per object (the arrays grow by doubling). ObjectTable_Add and
 // ObjectTable_Free, the only ways in and out of the table, keep it in step.
 struct ObjectIndexState {
+    std::vector<CObject*> filed;
     std::vector<CObject*> direct;
-    // Objects in `direct`: fewer than the table holds when an index was
-    // filed twice or lies outside the direct index.
+    // Objects filed under an index outside `direct`'s range, in filing order.
+    std::vector<CObject*> outside;
+    // Objects in `direct`: fewer than `filed` holds when an index was filed
+    // twice or lies outside the direct index.
     int32_t directCount = 0;
-    // Whether any object was filed under an index outside `direct`'s range.
-    bool anyOutside = false;
     // One past the highest index filed (0 when none).
     int32_t limit = 0;
+    // The table order (see ForEachObject), made on the first walk after a
+    // filing.
+    std::vector<CObject*> tableOrder;
+    bool tableOrderKnown = true;
 };
 ObjectIndexState g_ObjectIndex;
 
-// Walks the table in its order: bucket 0 to the last, each chain in
-// insertion order.
+// The table order: objects by index & (kObjectTableBuckets - 1) ascending,
+// those of one such group in filing order (a negative index takes its low
+// bits as they lie in two's complement).
+const std::vector<CObject*>& TableOrder()
+{
+    ObjectIndexState& state = g_ObjectIndex;
+    if (state.tableOrderKnown)
+        return state.tableOrder;
+    constexpr uint32_t kGroupMask = kObjectTableBuckets - 1;
+    std::vector<size_t> start(kObjectTableBuckets + 1, 0);
+    for (const CObject* object : state.filed)
+        ++start[(static_cast<uint32_t>(object->index) & kGroupMask) + 1];
+    for (size_t g = 1; g < start.size(); ++g)
+        start[g] += start[g - 1];
+    state.tableOrder.assign(state.filed.size(), nullptr);
+    for (CObject* object : state.filed)
+        state.tableOrder[start[static_cast<uint32_t>(object->index) & kGroupMask]++] = object;
+    state.tableOrderKnown = true;
+    return state.tableOrder;
+}
+
+// Walks the table in its order. The visit must not file objects.
 template <typename Visit>
 void ForEachObject(Visit visit)
 {
-    const int32_t buckets = g_ObjectTable.BucketCount();
-    for (int32_t b = 0; b < buckets; ++b) {
-        for (auto* node = g_ObjectTable.BucketAt(b).head; node != nullptr; node = node->next) {
-            if (node->value != nullptr)
-                visit(node->value);
-        }
-    }
+    for (CObject* object : TableOrder())
+        visit(object);
 }
 
 // How many objects ahead a pass over an array of objects asks for memory:
@@ -238,6 +319,11 @@ void CObject::ClearInstanceLists()
 
 bool CObject::LoadFromRecord(const ObjectRecord& record)
 {
+    return LoadFromRecord(record, record.events.data(), record.events.size());
+}
+
+bool CObject::LoadFromRecord(const ObjectRecord& record, const ObjectRecord::Event* eventList, size_t eventCount)
+{
     Clear();
     spriteIndex = record.spriteIndex;
     // Bit 0x10 stays as Clear left it.
@@ -277,8 +363,10 @@ bool CObject::LoadFromRecord(const ObjectRecord& record)
         }
     }
 
-    for (const ObjectRecord::Event& event : record.events)
+    for (size_t e = 0; e < eventCount; ++e) {
+        const ObjectRecord::Event& event = eventList[e];
         events.Insert(Object_EventKey(event.type, event.number), ObjectEvent_Create(event.codeIndex, index));
+    }
     return true;
 }
 
@@ -419,7 +507,6 @@ void CObject::ExpandCollisionEvents()
 void ObjectTable_Create()
 {
     ObjectTable_Free();
-    g_ObjectTable.Create(kObjectTableBuckets);
     g_ObjectCount = 0;
 }
 
@@ -427,42 +514,50 @@ void ObjectTable_Add(CObject* object)
 {
     if (object == nullptr)
         return;
-    // Made on first use: the memory manager is not ready during static
-    // initialisation.
-    if (g_ObjectTable.BucketCount() == 0)
-        g_ObjectTable.Create(kObjectTableBuckets);
     const int32_t index = object->index;
-    if (!g_ObjectTable.Insert(index, object))
-        return;
+    g_ObjectIndex.filed.push_back(object);
+    g_ObjectIndex.tableOrderKnown = false;
     if (index >= 0 && index < kDirectObjectIndexLimit) {
         std::vector<CObject*>& direct = g_ObjectIndex.direct;
         if (static_cast<size_t>(index) >= direct.size())
             direct.resize(static_cast<size_t>(index) + 1, nullptr);
-        // A second object under the same index stays behind the first in
-        // its chain, where Find never reaches it.
+        // A second object under the same index stays filed behind the
+        // first, where Find never reaches it.
         if (direct[static_cast<size_t>(index)] == nullptr) {
             direct[static_cast<size_t>(index)] = object;
             ++g_ObjectIndex.directCount;
         }
     } else {
-        g_ObjectIndex.anyOutside = true;
+        g_ObjectIndex.outside.push_back(object);
     }
     if (index >= 0)
         g_ObjectIndex.limit = std::max(g_ObjectIndex.limit, index + 1);
-    KAVO_ASSERT(ObjectType_Find(index) == g_ObjectTable.Find(index));
+}
+
+CObject* ObjectTable_Make(int32_t index, size_t expected)
+{
+    // The table's arrays sized once for the whole load.
+    if (g_ObjectIndex.filed.capacity() < expected) {
+        g_ObjectIndex.filed.reserve(expected);
+        g_ObjectIndex.direct.reserve(std::min(expected, static_cast<size_t>(kDirectObjectIndexLimit)));
+    }
+    CObject* object = g_ObjectStore.Make(index, expected);
+    ObjectTable_Add(object);
+    return object;
 }
 
 void ObjectTable_Free()
 {
-    if (g_ObjectTable.BucketCount() > 0) {
-        CObject* internal = g_ObjectCount > 0 ? g_ObjectTable.Find(g_InternalObjectIndex) : nullptr;
-        if (internal != nullptr) {
-            g_ObjectTable.Delete(g_InternalObjectIndex);
-            delete internal;
-        }
-        g_ObjectTable.Clear(true);
-    }
+    // Objects filed by hand are deleted one by one, in filing order; the
+    // store's go with the store, newest first. The table is emptied first,
+    // so no destructor finds a half-freed table.
+    std::vector<CObject*> filed = std::move(g_ObjectIndex.filed);
     g_ObjectIndex = ObjectIndexState{};
+    for (CObject* object : filed) {
+        if (!g_ObjectStore.Holds(object))
+            delete object;
+    }
+    g_ObjectStore.Clear();
     g_WalkScratch = ObjectWalkScratch{};
     g_EventStore.clear();
     g_InternalObjectIndex = 0;
@@ -486,25 +581,18 @@ namespace {
 void ObjectsInIndexOrder(std::vector<CObject*>* objects)
 {
     objects->clear();
-    objects->reserve(static_cast<size_t>(g_ObjectTable.Count()));
-    if (!g_ObjectIndex.anyOutside && g_ObjectIndex.directCount == g_ObjectTable.Count()) {
+    const std::vector<CObject*>& filed = g_ObjectIndex.filed;
+    objects->reserve(filed.size());
+    if (g_ObjectIndex.outside.empty() && static_cast<size_t>(g_ObjectIndex.directCount) == filed.size()) {
         for (CObject* object : g_ObjectIndex.direct) {
             if (object != nullptr)
                 objects->push_back(object);
         }
         return;
     }
-    std::vector<std::pair<int32_t, CObject*>> filed;
-    filed.reserve(static_cast<size_t>(g_ObjectTable.Count()));
-    for (int32_t b = 0; b < g_ObjectTable.BucketCount(); ++b) {
-        for (auto* node = g_ObjectTable.BucketAt(b).head; node != nullptr; node = node->next) {
-            if (node->value != nullptr)
-                filed.emplace_back(node->key, node->value);
-        }
-    }
-    std::stable_sort(filed.begin(), filed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& entry : filed)
-        objects->push_back(entry.second);
+    objects->assign(filed.begin(), filed.end());
+    std::stable_sort(objects->begin(), objects->end(),
+                     [](const CObject* a, const CObject* b) { return a->index < b->index; });
 }
 } // namespace
 
@@ -526,6 +614,8 @@ void Object_LinkParentsAndMergeEvents()
         if (parent == nullptr || parent == object)
             return;
         object->parent = parent;
+        if (parent->children.Capacity() == 0)
+            parent->children.Init(4);
         parent->children.Insert(object->index, object);
     });
 
@@ -575,7 +665,11 @@ CObject* ObjectType_Find(int32_t index)
     const std::vector<CObject*>& direct = g_ObjectIndex.direct;
     if (index >= 0 && static_cast<size_t>(index) < direct.size())
         return direct[static_cast<size_t>(index)];
-    return g_ObjectIndex.anyOutside ? g_ObjectTable.Find(index) : nullptr;
+    for (CObject* object : g_ObjectIndex.outside) {
+        if (object->index == index)
+            return object;
+    }
+    return nullptr;
 }
 
 int32_t ObjectTable_IndexLimit() { return g_ObjectIndex.limit; }

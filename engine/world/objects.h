@@ -1,6 +1,6 @@
-// Objects: the definitions instances are made from, filed in g_ObjectTable by
-// object index (with a direct index beside it, so a lookup by index never
-// walks a chain), with their settings, their event maps (own events, then the
+// Objects: the definitions instances are made from, filed in the object table
+// by object index (a direct index, so a lookup by index is one load), with
+// their settings, their event maps (own events, then the
 // inherited and collision-expanded ones merged in once at load, so dispatch
 // is one lookup), their two instance lists, and InstanceIterator, the one
 // walk over the instances a target names.
@@ -16,10 +16,10 @@
 // instances and the room's lists, the step's pending lists, the consoles.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "engine/runtime/containers/hash_table.h"
 #include "engine/runtime/containers/open_hash_map.h"
 
 class CCode;
@@ -133,6 +133,9 @@ public:
     void ClearInstanceLists();
     // Takes the record's settings and makes its events. The name is set apart.
     bool LoadFromRecord(const ObjectRecord& record);
+    // The same with the events given apart from the record (whose own event
+    // list is then not read): a load keeps every object's events in one array.
+    bool LoadFromRecord(const ObjectRecord& record, const ObjectRecord::Event* eventList, size_t eventCount);
     // Keeps a copy of a non-empty text; an empty or null text leaves no name.
     void SetName(const char* text);
     // Adopts a text allocated through the memory manager (null: no name).
@@ -154,7 +157,7 @@ public:
 
     char* name = nullptr;
     CObject* parent = nullptr;
-    ChildMap children{4};
+    ChildMap children;  // made on the first child (most objects have none)
     EventMap events{8};
     PhysicsVertex* physicsVertices = nullptr;  // C heap, physicsVertexCount points
     bool usesPhysics = false;
@@ -189,10 +192,9 @@ private:
     bool m_eventsMerged = false;
 };
 
-// Object index -> CObject (512 buckets); its walk order (bucket by bucket,
-// each chain in filing order) is the table order. Read it; file objects
-// through ObjectTable_Add.
-extern CHashTable<CObject> g_ObjectTable;
+// The table order, in which the walks by name and the id list go: objects
+// by the low 9 bits of their index ascending, those sharing them in filing
+// order.
 // Object slots, the internal object included.
 extern int32_t g_ObjectCount;
 extern int32_t g_InternalObjectIndex;
@@ -205,6 +207,10 @@ void ObjectTable_Create();
 // Files a new object under its index (the table owns it from then on); makes
 // the table on first use.
 void ObjectTable_Add(CObject* object);
+// Makes an object in the table's own store and files it: a load makes all
+// its objects this way, in blocks rather than one allocation each. `expected`
+// sizes the first block (the number of objects the load will make).
+CObject* ObjectTable_Make(int32_t index, size_t expected);
 // Destroys every object and every CEvent, frees the table, resets the counts.
 void ObjectTable_Free();
 // Makes a CEvent for the store: a code object for a code index other than

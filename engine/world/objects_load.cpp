@@ -8,6 +8,7 @@
 #include "engine/datafile/code_chunks.h"
 #include "engine/datafile/data_block.h"
 #include "engine/datafile/game_header.h"
+#include "engine/vm/code.h"
 #include "engine/world/objects.h"
 
 namespace {
@@ -21,17 +22,25 @@ constexpr size_t kPhysicsVertexBytes = 8;
 constexpr size_t kEventRecordBytes = 12;
 constexpr size_t kActionCodeAt = 32;
 
+// One checked record. The name points into the file's block (checked to be
+// a zero-ended text there); the events are a range of the chunk's one event
+// array.
 struct ParsedObject {
     int32_t index;
     size_t recordAt;
-    std::string name;
+    const char* name;
     ObjectRecord record;
+    size_t firstEvent;
+    size_t eventCount;
 };
 
 // Reads one chunk; the first fault is reported and ends the read.
 class ObjectChunkReader {
 public:
-    ObjectChunkReader(const DataBlock& block, uint8_t version) : m_block(block), m_version(version) {}
+    ObjectChunkReader(const DataBlock& block, uint8_t version, std::vector<ObjectRecord::Event>* events)
+        : m_block(block), m_events(events), m_version(version)
+    {
+    }
 
     bool Fail(size_t at, const std::string& what)
     {
@@ -61,7 +70,7 @@ public:
             !Read(at + 16, &solid) || !Read(at + 20, &record.depth) || !Read(at + 24, &persistent) ||
             !Read(at + 28, &record.parentIndex) || !Read(at + 32, &record.maskIndex))
             return false;
-        if (!m_block.ReadString(nameOffset, &object->name))
+        if (!m_block.ReadStringInPlace(nameOffset, &object->name))
             return Fail(at, "string offset " + std::to_string(nameOffset) + " outside the file");
         // Bit 31 is a marker only when bits 28 to 30 are clear.
         const uint32_t spriteBits = static_cast<uint32_t>(sprite);
@@ -109,6 +118,8 @@ public:
 
     bool ReadEventLists(size_t at, ParsedObject* object)
     {
+        object->firstEvent = m_events->size();
+        object->eventCount = 0;
         uint32_t typeCount = 0;
         if (!Read(at, &typeCount))
             return false;
@@ -139,7 +150,8 @@ public:
                 Read(static_cast<size_t>(eventAt) + 8, &actionAt);
                 if (actionAt != 0 && !ReadCodeIndex(static_cast<size_t>(eventAt) + 8, actionAt, &event.codeIndex))
                     return false;
-                object->record.events.push_back(event);
+                m_events->push_back(event);
+                ++object->eventCount;
             }
         }
         return true;
@@ -161,14 +173,16 @@ public:
             return Fail(codeAt, "code index " + std::to_string(*codeIndex) + " outside the code table (" +
                                     std::to_string(tableSize) + " entries)");
         // A script's entry run as an event would be called with the wrong
-        // arguments.
-        if (const std::string fault = CompiledCode_ShapeFault(*codeIndex, CodeUse::Event); !fault.empty())
-            return Fail(codeAt, fault);
+        // arguments. (Only a script-shaped name is a fault here: the message
+        // is made only then.)
+        if (Code_NameIsScriptShaped(g_CompiledGame->codeTable[*codeIndex].name))
+            return Fail(codeAt, CompiledCode_ShapeFault(*codeIndex, CodeUse::Event));
         return true;
     }
 
 private:
     const DataBlock& m_block;
+    std::vector<ObjectRecord::Event>* m_events;
     uint8_t m_version;
 };
 
@@ -212,7 +226,8 @@ bool CheckParentCycles(ObjectChunkReader& reader, const std::vector<ParsedObject
 bool OBJT_Load(const DataBlock& block, size_t payload, uint32_t size)
 {
     ObjectTable_Create();
-    ObjectChunkReader reader(block, g_GameHeader.version);
+    std::vector<ObjectRecord::Event> events;
+    ObjectChunkReader reader(block, g_GameHeader.version, &events);
     uint32_t count = 0;
     if (size < 4 || !block.Read(payload, &count))
         return reader.Fail(payload, "object count outside the chunk");
@@ -223,6 +238,9 @@ bool OBJT_Load(const DataBlock& block, size_t payload, uint32_t size)
         return reader.Fail(payload, "object count " + std::to_string(count) + " too large");
 
     std::vector<ParsedObject> objects;
+    objects.reserve(count);
+    // A guess of a few events per object spares most of the array's regrowth.
+    events.reserve(static_cast<size_t>(count) * 2);
     for (uint32_t i = 0; i < count; ++i) {
         const size_t field = payload + 4 + 4 * static_cast<size_t>(i);
         uint32_t recordAt = 0;
@@ -231,7 +249,7 @@ bool OBJT_Load(const DataBlock& block, size_t payload, uint32_t size)
             continue;
         if (!block.Contains(recordAt, kRecordBaseBytes))
             return reader.Fail(field, "object record offset " + std::to_string(recordAt) + " outside the file");
-        ParsedObject object{static_cast<int32_t>(i), recordAt, {}, {}};
+        ParsedObject object{static_cast<int32_t>(i), recordAt, nullptr, {}, 0, 0};
         if (!reader.ReadRecord(recordAt, &object))
             return false;
         objects.push_back(std::move(object));
@@ -242,10 +260,9 @@ bool OBJT_Load(const DataBlock& block, size_t payload, uint32_t size)
     // Everything is checked: build the table.
     g_ObjectCount = static_cast<int32_t>(count);
     for (const ParsedObject& parsed : objects) {
-        auto* object = new CObject(parsed.index);
-        object->LoadFromRecord(parsed.record);
-        object->SetName(parsed.name.c_str());
-        ObjectTable_Add(object);
+        CObject* object = ObjectTable_Make(parsed.index, objects.size());
+        object->LoadFromRecord(parsed.record, events.data() + parsed.firstEvent, parsed.eventCount);
+        object->SetName(parsed.name);
     }
     Object_LinkParentsAndMergeEvents();
     Object_AddInternalObject(static_cast<int32_t>(count));

@@ -1,6 +1,7 @@
 #include "engine/vm/compiled_game.h"
 #include "engine/platform/console.h"
 #include "engine/platform/frame_clock.h"
+#include "engine/datafile/data_block.h"
 #include "engine/datafile/game_file.h"
 #include "engine/datafile/game_header.h"
 #include "engine/runtime/gc.h"
@@ -283,4 +284,49 @@ TEST_F(GameFileTest, BadCodeListsFailTheLoad)
     }
 }
 
+} // namespace
+
+namespace {
+// A text reference read in place and as a copy: both accept exactly the
+// references whose length word, text and ending zero lie in the block, and
+// agree on the text (a zero inside it is kept in the copy and the length).
+TEST(DataBlockTextTest, InPlaceAndCopiedReadsAgree)
+{
+    // Bytes 0-3: a length of 3, then "abc" and its zero (reference 4); bytes
+    // 8-11: a length of 3, then "x", a zero, "y" and a zero (reference 12);
+    // bytes 16-19: a length of 2 whose text "pq" ends without a zero; bytes
+    // 22-25: a length of 200.
+    std::vector<uint8_t> bytes = {3, 0, 0, 0, 'a', 'b', 'c', 0, 3, 0, 0, 0, 'x', 0, 'y', 0,
+                                  2, 0, 0, 0, 'p', 'q', 200, 0, 0, 0, 'r'};
+    const DataBlock block(bytes.data(), bytes.size());
+    struct Case {
+        uint32_t offset;
+        bool ok;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0, true, ""},
+        {4, true, "abc"},
+        {12, true, std::string("x\0y", 3)},
+        {20, false, ""},                  // no zero after the text
+        {26, false, ""},                  // the text runs past the block
+        {2, false, ""},                   // the length word starts before the block
+        {static_cast<uint32_t>(bytes.size()) + 4, false, ""},  // past the end
+    };
+    for (const Case& c : cases) {
+        std::string copied = "old";
+        const char* inPlace = nullptr;
+        uint32_t length = 99;
+        EXPECT_EQ(block.ReadString(c.offset, &copied), c.ok) << c.offset;
+        EXPECT_EQ(block.ReadStringInPlace(c.offset, &inPlace, &length), c.ok) << c.offset;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(copied, c.text) << c.offset;
+        EXPECT_EQ(std::string(inPlace, length), c.text) << c.offset;
+        EXPECT_EQ(inPlace[length], '\0') << c.offset;
+        if (c.offset != 0) {
+            EXPECT_EQ(reinterpret_cast<const uint8_t*>(inPlace), bytes.data() + c.offset) << "read in place";
+        }
+    }
+}
 } // namespace

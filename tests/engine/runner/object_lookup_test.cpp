@@ -125,8 +125,8 @@ TEST_F(ObjectLookupTest, PreparationReachesEveryObjectFiled)
     EXPECT_EQ(*child, prepared[2]);
 }
 
-// Walks by name keep the table's order (bucket by bucket, each chain in
-// filing order), not the order of the indices.
+// Walks by name keep the table's order (by the low nine bits of the index,
+// objects sharing them in filing order), not the order of the indices.
 TEST_F(ObjectLookupTest, NameSearchesKeepTheTableOrder)
 {
     AddObject(514)->SetName("twin");  // bucket 2, filed first
@@ -136,6 +136,52 @@ TEST_F(ObjectLookupTest, NameSearchesKeepTheTableOrder)
     std::vector<int32_t> ids;
     Object_ListIds(&ids);
     EXPECT_EQ(ids, (std::vector<int32_t>{1, 514, 2}));
+}
+
+// Objects made in the table's store (as a load makes them, past the first
+// block) and objects filed by hand share one table: lookups, the table
+// order and the freeing treat them alike.
+TEST_F(ObjectLookupTest, ObjectsFromTheStoreAndByHandShareTheTable)
+{
+    constexpr int32_t kMade = 40;  // more than the first block's 3
+    for (int32_t i = 0; i < kMade; ++i) {
+        CObject* made = ObjectTable_Make(i, 3);
+        ASSERT_EQ(made->index, i);
+        made->SetName(i == 7 ? "shared" : "made");
+        if (i == 20)
+            AddObject(-511)->SetName("byHand");  // low bits as index 1: after object 1, before 513
+        if (i == 30)
+            AddObject(7)->SetName("second7");  // filed twice: the made one stays found
+    }
+    AddObject(513)->SetName("shared");
+    for (int32_t i = 0; i < kMade; ++i) {
+        const CObject* found = ObjectType_Find(i);
+        ASSERT_NE(found, nullptr) << i;
+        EXPECT_EQ(found->index, i);
+        EXPECT_STREQ(found->name, i == 7 ? "shared" : "made") << i;
+    }
+    ASSERT_NE(ObjectType_Find(-511), nullptr);
+    EXPECT_STREQ(ObjectType_Find(-511)->name, "byHand");
+    EXPECT_EQ(Object_IndexFromName("shared"), 513);  // low bits 1 come before 7
+    std::vector<int32_t> ids;
+    Object_ListIds(&ids);
+    std::vector<int32_t> expected;
+    for (int32_t low = 0; low < kMade; ++low) {
+        expected.push_back(low);
+        if (low == 1)
+            expected.insert(expected.end(), {-511, 513});
+        if (low == 7)
+            expected.push_back(7);
+    }
+    EXPECT_EQ(ids, expected);
+
+    ObjectTable_Free();
+    EXPECT_EQ(ObjectType_Find(0), nullptr);
+    EXPECT_EQ(ObjectType_Find(-511), nullptr);
+    EXPECT_EQ(Object_IndexFromName("shared"), -1);
+    // A table made after the free starts its store afresh.
+    EXPECT_EQ(ObjectTable_Make(5, 1)->index, 5);
+    EXPECT_EQ(ObjectType_Find(5)->name, nullptr);
 }
 
 // A table with gaps, a hierarchy three deep and events of every type at the

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 
 #include "engine/datafile/game_file.h"
 #include "engine/runtime/strings.h"
+#include "engine/vm/builtin_family.h"
 #include "engine/vm/current_builtin.h"
 #include "engine/runner/builtin_families.h"
 #include "tests/engine/vm/vm_fixture.h"
@@ -124,6 +126,37 @@ TEST_F(BuiltinRegistryTest, DuplicateNamesAndReplacement)
     CallBuiltinByIndex(nullptr, nullptr, &result, 0, 0, nullptr);
     EXPECT_EQ(RValue_AsReal(&result), -1.0);
     EXPECT_EQ(BuiltinFunction_Get(1)->handler, &Handler_Other);
+}
+
+// A family registers its order's names in that order, each bound to the
+// first binding of that name (the first table that has it, and within it
+// the first entry), skipping names that no table binds, whatever order the
+// tables list their bindings in.
+TEST_F(BuiltinRegistryTest, FamilyRegistersItsOrderWithTheFirstBindingOfEachName)
+{
+    void (*const handlers[])(RValue*, CInstance*, CInstance*, int32_t, RValue*) = {&Handler_Count, &Handler_Other,
+                                                                                    &Handler_Inner, &Handler_Outer};
+    const BuiltinBinding first[] = {{"zeta", handlers[0]}, {"alpha", handlers[1]}, {"alpha", handlers[2]},
+                                    {"mid", handlers[3]}};
+    const BuiltinBinding second[] = {{"mid", handlers[0]}, {"beta", handlers[2]}, {"zeta", handlers[3]}};
+    const BuiltinName order[] = {{"mid", 1, false},  {"unbound", 0, false}, {"alpha", -1, false},
+                                 {"beta", 2, true},  {"zeta", 3, false},   {"alphabet", 0, false}};
+    EXPECT_EQ(BuiltinFamily_Register(order, {first, second}), 4);
+    struct Expected {
+        const char* name;
+        BuiltinHandler handler;
+        int32_t argumentCount;
+    };
+    const Expected expected[] = {
+        {"mid", handlers[3], 1}, {"alpha", handlers[1], -1}, {"beta", handlers[2], 2}, {"zeta", handlers[0], 3}};
+    ASSERT_EQ(BuiltinFunction_GetCount(), static_cast<int32_t>(std::size(expected)));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const BuiltinFunction* entry = BuiltinFunction_Get(static_cast<int32_t>(i));
+        EXPECT_STREQ(entry->name, expected[i].name) << i;
+        EXPECT_EQ(entry->handler, expected[i].handler) << expected[i].name;
+        EXPECT_EQ(entry->argumentCount, expected[i].argumentCount) << expected[i].name;
+        EXPECT_EQ(BuiltinFamily_Find(expected[i].name, {first, second}), expected[i].handler) << expected[i].name;
+    }
 }
 
 TEST_F(BuiltinRegistryTest, NameResolutionPrefersScripts)
