@@ -31,8 +31,7 @@ protected:
 
     void TearDown() override
     {
-        Mem_Free(g_GCObjectTable.objects);
-        Mem_Free(g_GCObjectTable.freeStack);
+        GCObjectTable_Release();
         g_GCObjectTable = m_savedTable;
         g_GC = m_savedState;
     }
