@@ -334,9 +334,9 @@ void EngineChurn(bool withFields, ChurnResult* r)
         GC_Collect(4);
     r->liveBytesPerStruct = static_cast<double>(ResidentBytes() - residentAtStart) / kLiveStructs;
     r->objectBytes = sizeof(KZObjectBase);
-    // The block as allocated (its room past the capacity is address space
-    // that is only touched as the table grows into it), and the free stack.
-    r->tableBytesPerStruct = (static_cast<double>(g_GCObjectTable.reserved) * (sizeof(KZObjectBase*) + 1) +
+    // The slots up to the capacity (the reserved space past it is address
+    // space only, touched as the table grows into it), and the free stack.
+    r->tableBytesPerStruct = (static_cast<double>(g_GCObjectTable.capacity) * (sizeof(KZObjectBase*) + 1) +
                               static_cast<double>(g_GCObjectTable.freeCapacity) * sizeof(int32_t)) /
                              GC_LiveObjectCount();
     // Every live struct is a member of a holder (or of the global object),

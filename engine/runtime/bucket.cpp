@@ -30,6 +30,30 @@ __attribute__((no_sanitize("address"))) void StoreLink(void* element, void* next
 #define MADV_POPULATE_WRITE 23
 #endif
 
+// Asks for large pages where a new chunk lies. On a virtual machine the
+// first touch of a 4 KB page costs tens of microseconds, about what one 2 MB
+// page costs: a frame that needs a hundred thousand new objects then pays a
+// few faults instead of thousands. A chunk in the C heap's main arena has
+// the advice over the whole arena up to its break, so that the arena stays
+// one mapping whose 2 MB windows can each be one page (advice over the
+// chunk alone would cut the arena into pieces too short for them); a chunk
+// elsewhere has it over the 2 MB windows it touches.
+void AdviseLargePages(void* chunk, size_t bytes)
+{
+    constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+    static uintptr_t s_arenaLow = 0;  // the lowest window advised in the arena
+    uintptr_t first = reinterpret_cast<uintptr_t>(chunk) & ~(kLargePage - 1);
+    uintptr_t last = (reinterpret_cast<uintptr_t>(chunk) + bytes + kLargePage - 1) & ~(kLargePage - 1);
+    const auto arenaBreak = reinterpret_cast<uintptr_t>(sbrk(0));
+    if (arenaBreak != static_cast<uintptr_t>(-1) && reinterpret_cast<uintptr_t>(chunk) < arenaBreak &&
+        arenaBreak - reinterpret_cast<uintptr_t>(chunk) < (uintptr_t{1} << 36)) {
+        s_arenaLow = s_arenaLow == 0 ? first : std::min(s_arenaLow, first);
+        first = s_arenaLow;
+        last = std::max(last, arenaBreak);
+    }
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 // Faults a new chunk's pages in with one call instead of one page fault per
 // page as its elements are first written (each fault costs several times
 // the page's own clearing on a virtual machine). Pages already resident are
@@ -189,6 +213,7 @@ bool CBucketBase::MakeChunk(size_t elementSize, size_t chunkBytes, bool general)
         return false;
     StoreLink(chunk, m_chunks);
     m_chunks = chunk;
+    AdviseLargePages(chunk, blockBytes);
     PopulatePages(chunk, blockBytes);
     ASAN_POISON_MEMORY_REGION(ElementAreaStart(chunk), chunkBytes + elementSize);
 

@@ -188,6 +188,26 @@ int32_t ScanPartMap()
     return scanned;
 }
 
+// Processed entries are dropped from the front of the list once they are
+// at least this many and at least half of it, so that the list stays the
+// size of what waits, not of all a collection has marked (a few million
+// entries for a full collection), and is not copied into fresh memory as
+// it grows. Each entry moves at most once per drop of as many, so the
+// moves cost less than the marking that made them.
+constexpr int32_t kWorkDropThreshold = 4096;
+
+// Only while no large map is being scanned: its slices are counted from
+// positions in the list.
+void DropProcessedEntries()
+{
+    KAVO_ASSERT(g_GCPartMap == nullptr);
+    const int32_t waiting = s_workCount - s_workPosition;
+    std::memmove(s_work, s_work + s_workPosition, sizeof(MarkEntry) * static_cast<size_t>(waiting));
+    s_workCount = waiting;
+    s_workPosition = 0;
+    s_partTail = 0;
+}
+
 // Marks one entry (its forced flag lifts the generation filter).
 inline void MarkEntryNow(MarkEntry entry)
 {
@@ -337,6 +357,8 @@ bool GCMark_Run(bool forced, int32_t minimumWork, int64_t deadlineUs)
             s_delaying = false;
             DrainDelayLines();
         } else if (s_workPosition < s_workCount) {
+            if (s_workPosition >= kWorkDropThreshold && s_workPosition * 2 >= s_workCount)
+                DropProcessedEntries();
             if (s_workPosition + kMarkPrefetchDistance < s_workCount) {
                 const char* ahead =
                     reinterpret_cast<const char*>(EntryObject(s_work[s_workPosition + kMarkPrefetchDistance]));

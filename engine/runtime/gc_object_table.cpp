@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+
+#include <sys/mman.h>
 
 #include "engine/platform/kavo_assert.h"
 #include "engine/runtime/gc_mark.h"
@@ -24,33 +27,68 @@ inline bool InCollectedRange(int32_t index)
 
 int32_t CollectedRangeSize() { return g_GC.state == kGCStateMarking ? std::max(0, g_GC.high - g_GC.low) : 0; }
 
-// Grows the table to capacity slots, the new ones empty. A block is taken
-// zero-filled from the C heap, which hands out fresh pages for large blocks
-// without writing them: slots past the capacity are zero until the table grows
-// into them, so a growth within the block's room only moves the capacity, and
-// its pages are faulted in as allocation reaches them, not all in the frame
-// of the growth. Past the room, a block four times the new capacity takes the
-// occupied prefix.
+// The table's two arrays live in address space reserved once, far larger
+// than any table: a growth only moves the capacity, copies nothing, and the
+// pages behind new slots are faulted in as allocation first reaches them,
+// not all in the frame of the growth. Fresh mappings read as zero, so slots
+// past the capacity are empty. Should a table ever outgrow its reservation,
+// the mappings are moved to a larger one, which moves page tables, not bytes.
+constexpr size_t kReservedSlots = size_t{1} << 28;
+
+void* ReserveRegion(size_t bytes)
+{
+    void* region = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (region == MAP_FAILED)
+        return nullptr;
+    // Large pages: a table of millions of slots takes a fault per 2 MB
+    // instead of one per 4 KB, and the sweep's walks over it miss the TLB less.
+    madvise(region, bytes, MADV_HUGEPAGE);
+    return region;
+}
+
+void* EnlargeRegion(void* region, size_t oldBytes, size_t newBytes)
+{
+    void* moved = mremap(region, oldBytes, newBytes, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED)
+        return nullptr;
+    madvise(moved, newBytes, MADV_HUGEPAGE);
+    return moved;
+}
+
 void Grow(int32_t capacity)
 {
     GCObjectTable& t = g_GCObjectTable;
-    const auto old = static_cast<size_t>(t.capacity);
     if (capacity > t.reserved) {
-        const int32_t reserved = capacity <= INT32_MAX / 4 ? capacity * 4 : INT32_MAX;
-        const auto room = static_cast<size_t>(reserved);
-        auto* block = static_cast<unsigned char*>(
-            Mem_Alloc((sizeof(KZObjectBase*) + sizeof(uint8_t)) * room, __FILE__, __LINE__, true));
-        KAVO_ASSERT_MSG(block != nullptr, "the object table cannot grow");
-        auto* objects = reinterpret_cast<KZObjectBase**>(block);
-        auto* generations = block + sizeof(KZObjectBase*) * room;
-        if (old > 0) {
-            std::memcpy(objects, t.objects, sizeof(KZObjectBase*) * old);
-            std::memcpy(generations, t.generations, old);
+        size_t slots = std::max(kReservedSlots, static_cast<size_t>(t.reserved));
+        while (slots < static_cast<size_t>(capacity))
+            slots *= 2;
+        slots = std::min<size_t>(slots, INT32_MAX);
+        void* objects = nullptr;
+        void* generations = nullptr;
+        if (t.objects == nullptr) {
+            // Under a limit on address space, a smaller reservation.
+            for (;; slots /= 2) {
+                objects = ReserveRegion(sizeof(KZObjectBase*) * slots);
+                generations = objects != nullptr ? ReserveRegion(slots) : nullptr;
+                if (generations != nullptr || slots / 2 < static_cast<size_t>(capacity))
+                    break;
+                if (objects != nullptr)
+                    munmap(objects, sizeof(KZObjectBase*) * slots);
+                objects = nullptr;
+            }
+        } else {
+            const auto old = static_cast<size_t>(t.reserved);
+            objects = EnlargeRegion(t.objects, sizeof(KZObjectBase*) * old, sizeof(KZObjectBase*) * slots);
+            generations = objects != nullptr ? EnlargeRegion(t.generations, old, slots) : nullptr;
         }
-        Mem_Free(t.objects);
-        t.objects = objects;
-        t.generations = generations;
-        t.reserved = reserved;
+        KAVO_ASSERT_MSG(objects != nullptr && generations != nullptr, "the object table cannot grow");
+        if (objects == nullptr || generations == nullptr) {
+            Mem_ReportAllocationFailure(sizeof(KZObjectBase*) * slots);
+            std::abort();
+        }
+        t.objects = static_cast<KZObjectBase**>(objects);
+        t.generations = static_cast<uint8_t*>(generations);
+        t.reserved = static_cast<int32_t>(slots);
     }
     t.capacity = capacity;
 }
@@ -151,6 +189,18 @@ void GCObjectTable_Move(int32_t from, int32_t to)
     t.objects[from] = nullptr;
     t.generations[to] = t.generations[from];
     object->m_gcIndex = to;
+}
+
+void GCObjectTable_Release()
+{
+    GCObjectTable& t = g_GCObjectTable;
+    if (t.objects != nullptr) {
+        const auto reserved = static_cast<size_t>(t.reserved);
+        munmap(t.objects, sizeof(KZObjectBase*) * reserved);
+        munmap(t.generations, reserved);
+    }
+    Mem_Free(t.freeStack);
+    t = GCObjectTable{};
 }
 
 void GCObjectTable_ClearFreeStack() { g_GCObjectTable.freeCount = 0; }

@@ -15,7 +15,7 @@
 class KZObjectBase;
 
 struct GCObjectTable {
-    // One block: capacity object pointers, then capacity generation bytes.
+    // Two arrays of reserved address space: object pointers, generation bytes.
     // The sweep and compaction read a slot's generation here, so that the
     // older objects inside a collection's range are passed over without
     // reading each one from memory. The byte's top bit
@@ -26,10 +26,10 @@ struct GCObjectTable {
     KZObjectBase** objects = nullptr;
     uint8_t* generations = nullptr;
     int32_t capacity = 0;  // 128 at start-up
-    // Slots the block has room for, at least capacity; the slots past the
-    // capacity are zero (the block is taken zero-filled), so a growth within
-    // it only moves the capacity; past it the block is replaced by one four
-    // times the new capacity, so that most growths move nothing.
+    // Slots the reserved address space has room for, at least capacity.
+    // The slots past the capacity are zero (the space is mapped fresh), so
+    // a growth within it only moves the capacity; pages are touched only as
+    // slots are first used.
     int32_t reserved = 0;
     int32_t count = 0;     // occupied entries
     uint32_t added = 0;    // objects entered since start-up (wraps)
@@ -77,5 +77,8 @@ inline void GCObjectTable_NoteGeneration(int32_t index, int32_t generation)
 // the unlink bit, too).
 void GCObjectTable_Move(int32_t from, int32_t to);
 void GCObjectTable_ClearFreeStack();
+// Gives the table's memory back and leaves it empty, as before its first
+// use (tests that run on a table of their own).
+void GCObjectTable_Release();
 // Live objects of each generation (the statistics' per-generation count).
 void GCObjectTable_CountByGeneration(int32_t counts[5]);

@@ -41,6 +41,12 @@ constexpr int kStripeCount = 32;
 constexpr size_t kReallocClearedBytes = 64 * 1024;
 constexpr size_t kChunkTableInitialCapacity = 16;
 constexpr size_t kFailureTextBytes = 1024;
+// C heap settings once the pools are enabled (see Mem_EnablePools): blocks
+// below 32 MB come from the main arena, free memory at its top is given back
+// only past 256 MB, and the arena grows 16 MB at a time.
+constexpr int kHeapMappingThreshold = 32 << 20;
+constexpr int kHeapTrimThreshold = 256 << 20;
+constexpr int kHeapTopPad = 16 << 20;
 
 template <typename T>
 union Immortal {
@@ -787,6 +793,15 @@ bool Mem_IsHeapBlock(const void* block)
 void Mem_EnablePools()
 {
     Mem_ManagerMutex();
+    // Pool chunks and the collector's large lists come from the C heap's
+    // main arena rather than mappings of their own, and what is freed stays
+    // with the process for the next request: on a virtual machine each page
+    // mapped afresh costs tens of microseconds at its first touch, so memory
+    // that is kept and reused is much cheaper than memory given back and
+    // taken again.
+    mallopt(M_MMAP_THRESHOLD, kHeapMappingThreshold);
+    mallopt(M_TRIM_THRESHOLD, kHeapTrimThreshold);
+    mallopt(M_TOP_PAD, kHeapTopPad);
     int expected = kPoolsOff;
     g_PoolState.compare_exchange_strong(expected, kPoolsEnabled, std::memory_order_acq_rel);
 }

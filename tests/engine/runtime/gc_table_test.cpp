@@ -31,8 +31,7 @@ protected:
 
     void TearDown() override
     {
-        Mem_Free(g_GCObjectTable.objects);
-        Mem_Free(g_GCObjectTable.freeStack);
+        GCObjectTable_Release();
         g_GCObjectTable = m_savedTable;
         g_GC = m_savedState;
     }
@@ -145,6 +144,25 @@ TEST_F(ObjectTableTest, EveryFreedIndexIsKeptBeyondTheFirstStack)
     for (int32_t i = 0; i < kMade; ++i)
         EXPECT_EQ(again[static_cast<size_t>(i)], first[static_cast<size_t>(kMade - 1 - i)]) << i;
     EXPECT_EQ(g_GCObjectTable.capacity, capacity);
+}
+
+// Growth within the table's reserved space moves neither array: an entry's
+// address and its generation byte stay where they were through every growth,
+// and the slots a growth adds are empty.
+TEST_F(ObjectTableTest, GrowthKeepsBothArraysInPlace)
+{
+    const std::vector<int32_t> first = AddMany(1);
+    KZObjectBase** const objects = g_GCObjectTable.objects;
+    const uint8_t* const generations = g_GCObjectTable.generations;
+    GCObjectTable_NoteGeneration(first[0], 3);
+    const std::vector<int32_t> more = AddMany(4000);
+    const GCObjectTable& t = g_GCObjectTable;
+    ASSERT_GT(t.capacity, 4000);
+    EXPECT_EQ(t.objects, objects);
+    EXPECT_EQ(t.generations, generations);
+    EXPECT_EQ(GCObjectTable_GenerationAt(first[0]), 3);
+    for (int32_t i = 0; i < t.capacity; ++i)
+        EXPECT_EQ(t.objects[i], i <= 4000 ? StandIn(i) : nullptr) << i;
 }
 
 // Promotion after a collection of depth 2 moves generation 0's remembered

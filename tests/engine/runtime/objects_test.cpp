@@ -122,8 +122,7 @@ TEST_F(ObjectsTest, FirstObjectsTakeTableIndicesInOrder)
     for (KZObjectBase* object : objects)
         KZObjectBase_FreeOrRecycle(object, true);
     EXPECT_EQ(g_GCObjectTable.count, 0);
-    Mem_Free(g_GCObjectTable.objects);
-    Mem_Free(g_GCObjectTable.freeStack);
+    GCObjectTable_Release();
     g_GCObjectTable = saved;
     GlobalObject_Create(0);
 }
