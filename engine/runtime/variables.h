@@ -167,9 +167,7 @@ void GlobalVariable_SetElement(int32_t slotIndex, int32_t arrayIndex, const RVal
     if (!RValue_KindHoldsRef(kind) && !RValue_KindHoldsRef(valueKind)) [[likely]] {
         if (checked && g_RuntimeHooks.refuseInstanceWrite(object, id, value)) [[unlikely]]
             return true;
-        slot->i64 = value->i64;
-        slot->flags = value->flags;
-        slot->kind = value->kind;
+        *slot = *value;
         return true;
     }
     if (valueKind == VALUE_ARRAY || kind == VALUE_ARRAY ||

@@ -82,7 +82,9 @@ inline bool Var_Get(KZObjectBase* object, VarId id, RValue* result)
 // The variable's own value, to look at in place (valid until the next write
 // to the object), or null when the read needs the full path: then Var_Get.
 inline const RValue* Var_Peek(KZObjectBase* object, VarId id) { return Variable_PeekOwn(object, id.id); }
-inline bool Var_Set(KZObjectBase* object, VarId id, const RValue& value)
+// Inline at every call: the common write is a few loads and a 16-byte copy,
+// and a call around it would cost as much again.
+[[gnu::always_inline]] inline bool Var_Set(KZObjectBase* object, VarId id, const RValue& value)
 {
     return Variable_TrySetOwn(object, id.id, &value) || Variable_SetOnObject(object, id.id, kNoArrayIndex, &value);
 }
