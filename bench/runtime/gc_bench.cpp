@@ -307,12 +307,12 @@ KZObjectBase* NewStruct(bool withFields)
 
 int64_t MemberMapBytes(const KZObjectBase* object)
 {
-    if (object->varMap == nullptr)
+    if (object->MemberMap() == nullptr)
         return 0;
-    // The map header, its entries and one pooled value per member.
-    return static_cast<int64_t>(sizeof(SlotHashMap)) +
-           static_cast<int64_t>(object->varMap->capacity) * static_cast<int64_t>(sizeof(SlotHashEntry)) +
-           static_cast<int64_t>(object->varMap->used) * static_cast<int64_t>(sizeof(RValue));
+    // Its entries and one pooled value per member (the header is part of
+    // the object).
+    return static_cast<int64_t>(object->MemberMap()->capacity) * static_cast<int64_t>(sizeof(SlotHashEntry)) +
+           static_cast<int64_t>(object->MemberMap()->used) * static_cast<int64_t>(sizeof(RValue));
 }
 
 void EngineChurn(bool withFields, ChurnResult* r)

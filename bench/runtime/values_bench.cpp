@@ -3,14 +3,28 @@
 // with copy-on-write. Where the standard library does the same work
 // (shared_ptr copies, std::string joins, std::vector copies) it runs beside
 // ours, and the last lines print the time ratios.
+//
+// It also measures what a live struct costs: 100,000 structs with 0, 2 and 8
+// numeric members, each a member of one holder (as a game keeps them in a
+// list), built in a child process of its own; the resident growth divided by
+// the count is the bytes per live struct, and the growth from 0 to 8
+// members over 8 the bytes per member. Lua 5.4 builds the same tables
+// ({} / {x=, y=} / eight named fields in one holder table) when the build
+// found it, and the last lines print engine / Lua.
 #include "engine/runtime/arrays.h"
 #include "engine/runtime/gc.h"
 #include "engine/runtime/gc_owner.h"
+#include "engine/runtime/global_object.h"
 #include "engine/runtime/memory_manager.h"
+#include "engine/runtime/object_base.h"
+#include "engine/runtime/slot_names.h"
 #include "engine/runtime/rvalue.h"
 #include "engine/runtime/strings.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -20,6 +34,14 @@
 
 #include "bench/support/ratio_reporter.h"
 #include "engine/runner/engine_hooks.h"
+
+#ifdef KAVO_HAVE_LUA
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+#endif
 
 namespace {
 
@@ -209,6 +231,149 @@ BENCHMARK(BM_ArrayWriteInPlace);
 BENCHMARK(BM_ArrayWriteCopyOnWrite);
 BENCHMARK(BM_VectorCopyThenWrite);
 
+// ---------------------------------------------------------------------------
+// Bytes per live struct
+
+constexpr int32_t kLiveStructCount = 100000;
+constexpr int32_t kMemberCounts[] = {0, 2, 8};
+constexpr int32_t kHolderSlotBase = kSlotIdBase + 700000;
+constexpr int32_t kFieldSlotBase = kHolderSlotBase + kLiveStructCount;
+
+int64_t ResidentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// Runs build() in a child process and answers the resident growth it made,
+// in bytes per live struct (negative when the child failed).
+template <typename Build>
+double BytesPerStructInChild(Build&& build)
+{
+    std::fflush(stdout);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return -1;
+    }
+    if (child == 0) {
+        close(fds[0]);
+        const int64_t before = ResidentBytes();
+        build();
+        const double perStruct = static_cast<double>(ResidentBytes() - before) / kLiveStructCount;
+        const bool sent = write(fds[1], &perStruct, sizeof perStruct) == static_cast<ssize_t>(sizeof perStruct);
+        close(fds[1]);
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    double perStruct = -1;
+    if (read(fds[0], &perStruct, sizeof perStruct) != static_cast<ssize_t>(sizeof perStruct))
+        perStruct = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? perStruct : -1;
+}
+
+void BuildEngineStructs(int32_t members)
+{
+    GlobalObject_Create(0);
+    KZObjectBase* holder = KZObjectBase_Allocate(0, kSlotKindUnset, OBJECT_KIND_STRUCT, false);
+    RValue_InitObject(KZObjectBase_GetOrAddSlot(g_GlobalObject, kHolderSlotBase), holder);
+    for (int32_t i = 0; i < kLiveStructCount; ++i) {
+        KZObjectBase* object = KZObjectBase_Allocate(0, kSlotKindUnset, OBJECT_KIND_STRUCT, false);
+        for (int32_t m = 0; m < members; ++m)
+            RValue_InitReal(KZObjectBase_GetOrAddSlot(object, kFieldSlotBase + m), m);
+        RValue* slot = KZObjectBase_GetOrAddSlot(holder, kHolderSlotBase + i);
+        GCOwnerScope owner(holder);
+        RValue value;
+        value.flags = 0;
+        RValue_InitObject(&value, object);
+        RValue_Assign(slot, &value);
+    }
+}
+
+#ifdef KAVO_HAVE_LUA
+const char* kLuaStructs = R"(
+local count, members = ...
+local names = {"x", "y", "a", "b", "c", "d", "e", "f"}
+local holder = {}
+for i = 1, count do
+  local t = {}
+  for m = 1, members do t[names[m]] = m end
+  holder[i] = t
+end
+_G.holder = holder
+)";
+
+void BuildLuaTables(int32_t members)
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_gc(L, LUA_GCGEN, 0, 0);
+    if (luaL_loadstring(L, kLuaStructs) != LUA_OK)
+        _exit(1);
+    lua_pushinteger(L, kLiveStructCount);
+    lua_pushinteger(L, members);
+    lua_call(L, 2, 0);
+    lua_gc(L, LUA_GCCOLLECT);
+    // The state stays open: its memory is what is measured.
+}
+#endif
+
+// [member-count index][engine, Lua]
+double g_BytesPerStruct[3][2];
+
+void BM_StructBytes(benchmark::State& state)
+{
+    const auto which = static_cast<size_t>(state.range(0));
+    const int32_t members = kMemberCounts[which];
+    for (auto _ : state) {
+        g_BytesPerStruct[which][0] = BytesPerStructInChild([members] { BuildEngineStructs(members); });
+#ifdef KAVO_HAVE_LUA
+        g_BytesPerStruct[which][1] = BytesPerStructInChild([members] { BuildLuaTables(members); });
+#endif
+    }
+    state.counters["members"] = members;
+    state.counters["bytes_per_struct"] = g_BytesPerStruct[which][0];
+    if (g_BytesPerStruct[which][1] > 0)
+        state.counters["lua_bytes_per_table"] = g_BytesPerStruct[which][1];
+}
+
+void PrintStructBytes()
+{
+    for (size_t i = 0; i < 3; ++i) {
+        const double engine = g_BytesPerStruct[i][0];
+        const double lua = g_BytesPerStruct[i][1];
+        if (engine <= 0)
+            continue;
+        std::printf("bytes per live struct with %d members: %.1f", kMemberCounts[i], engine);
+        if (lua > 0)
+            std::printf(" (Lua table %.1f, ratio %.2fx)", lua, engine / lua);
+        std::printf("\n");
+    }
+    const double engineMember = (g_BytesPerStruct[2][0] - g_BytesPerStruct[0][0]) / 8;
+    const double luaMember = (g_BytesPerStruct[2][1] - g_BytesPerStruct[0][1]) / 8;
+    if (g_BytesPerStruct[2][0] > 0 && g_BytesPerStruct[0][0] > 0) {
+        std::printf("bytes per member (8 members against none): %.1f", engineMember);
+        if (g_BytesPerStruct[2][1] > 0 && g_BytesPerStruct[0][1] > 0)
+            std::printf(" (Lua %.1f)", luaMember);
+        std::printf("\n");
+    }
+}
+
+BENCHMARK(BM_StructBytes)->DenseRange(0, 2)->ArgNames({"members_case"})->Iterations(1);
+
 
 } // namespace
 
@@ -226,6 +391,7 @@ int main(int argc, char** argv)
     reporter.PrintRatio("string concatenation vs std::string", "BM_ValueStringConcat", "BM_StdStringConcat");
     reporter.PrintRatio("copy-on-write array write vs std::vector copy+write", "BM_ArrayWriteCopyOnWrite",
                         "BM_VectorCopyThenWrite");
+    PrintStructBytes();
     benchmark::Shutdown();
     return 0;
 }

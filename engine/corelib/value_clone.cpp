@@ -141,9 +141,9 @@ CScriptRef* CopyMethod(const CScriptRef* method)
     RValue_CopyConstruct(&copy->m_scopeValue, &method->m_scopeValue);
     copy->m_boundSelf.flags = 0;
     RValue_CopyConstruct(&copy->m_boundSelf, &method->m_boundSelf);
-    if (method->varMap != nullptr) {
-        for (int32_t i = 0; i < method->varMap->capacity; ++i) {
-            const SlotHashEntry& entry = method->varMap->entries[i];
+    if (method->MemberMap() != nullptr) {
+        for (int32_t i = 0; i < method->MemberMap()->capacity; ++i) {
+            const SlotHashEntry& entry = method->MemberMap()->entries[i];
             if (entry.hash != 0 && entry.value != nullptr) {
                 RValue* slot = KZObjectBase_GetOrAddSlot(copy, entry.id);
                 RValue_Assign(slot, entry.value);
@@ -236,9 +236,9 @@ void CloneObject(RValue* result, CInstance* self, CInstance* other, const RValue
     GC_WriteBarrier(target, target->m_prototype);
     Remember(value, &copy);
     copies->emplace(source, target);
-    if (source->varMap != nullptr) {
-        for (int32_t i = 0; i < source->varMap->capacity; ++i) {
-            const SlotHashEntry entry = source->varMap->entries[i];
+    if (source->MemberMap() != nullptr) {
+        for (int32_t i = 0; i < source->MemberMap()->capacity; ++i) {
+            const SlotHashEntry entry = source->MemberMap()->entries[i];
             if (entry.hash == 0 || entry.value == nullptr)
                 continue;
             HeldValue member;
@@ -347,8 +347,8 @@ void Fixup_Scriptrefs(const RValue* value, int32_t depth, const CloneCopyMap& co
         }
         if (!done->insert(object).second)
             return;
-        for (int32_t i = 0; object->varMap != nullptr && i < object->varMap->capacity; ++i) {
-            const SlotHashEntry entry = object->varMap->entries[i];
+        for (int32_t i = 0; object->MemberMap() != nullptr && i < object->MemberMap()->capacity; ++i) {
+            const SlotHashEntry entry = object->MemberMap()->entries[i];
             if (entry.hash != 0 && entry.value != nullptr)
                 FixupValue(entry.value, object, depth, copies, done);
         }

@@ -296,9 +296,9 @@ void F_VariableInstanceGetNames(RValue* result, CInstance* self, CInstance* othe
     if (!HasArgs(argc, 1) || result->kind != VALUE_ARRAY)
         return;
     KZObjectBase* object = VariableBuiltins_ResolveObject(&args[0], self, other);
-    if (object == nullptr || object->varMap == nullptr)
+    if (object == nullptr || object->MemberMap() == nullptr)
         return;
-    const SlotHashMap* map = object->varMap;
+    const SlotHashMap* map = object->MemberMap();
     int32_t count = 0;
     for (int32_t i = 0; i < map->capacity; ++i) {
         const SlotHashEntry& entry = map->entries[i];
@@ -323,7 +323,7 @@ void F_VariableInstanceNamesCount(RValue* result, CInstance* self, CInstance* ot
     if (object == nullptr)
         RValue_InitReal(result, -1.0);
     else
-        RValue_InitReal(result, object->varMap != nullptr ? object->varMap->used : 0);
+        RValue_InitReal(result, object->MemberMap() != nullptr ? object->MemberMap()->used : 0);
 }
 
 // variable_struct_remove, struct_remove.
@@ -332,15 +332,15 @@ void F_VariableStructRemove(RValue*, CInstance* self, CInstance* other, int32_t 
     if (!HasArgs(argc, 2))
         return;
     KZObjectBase* object = VariableBuiltins_ResolveObject(&args[0], self, other);
-    if (object == nullptr || object->varMap == nullptr)
+    if (object == nullptr || object->MemberMap() == nullptr)
         return;
     const char* name = KZGS(args, 1);
     int32_t id = IdForRead(name);
-    if (id < 0 || SlotHashMap_Find(object->varMap, id) == nullptr)
+    if (id < 0 || SlotHashMap_Find(object->MemberMap(), id) == nullptr)
         id = Variable_FindSlotId(name);  // a member that shares its name with a built-in
     if (id < 0)
         return;
-    RValue* removed = SlotHashMap_Remove(object->varMap, id);
+    RValue* removed = SlotHashMap_Remove(object->MemberMap(), id);
     if (removed == nullptr)
         return;
     RValue_Release(removed);
@@ -384,8 +384,8 @@ void F_StructForeach(RValue*, CInstance* self, CInstance* other, int32_t argc, R
         return;
     // The callback may add or remove members: the map is read afresh at
     // every step.
-    for (int32_t i = 0; object->varMap != nullptr && i < object->varMap->capacity; ++i) {
-        const SlotHashEntry entry = object->varMap->entries[i];
+    for (int32_t i = 0; object->MemberMap() != nullptr && i < object->MemberMap()->capacity; ++i) {
+        const SlotHashEntry entry = object->MemberMap()->entries[i];
         if (entry.hash == 0 || entry.value == nullptr)
             continue;
         CallbackValues values;

@@ -24,6 +24,7 @@
 #include "engine/gamecode/names.h"
 #include "engine/gamecode/value.h"
 #include "engine/runtime/variables.h"
+#include "engine/vm/builtin_args.h"
 
 class CInstance;
 class KZObjectBase;
@@ -43,14 +44,24 @@ public:
     // The common case (a named variable of an object, whole) is inline.
     Value Get() const
     {
+        if (const RValue* slot = Peek()) [[likely]]
+            return Value(*slot);
         Value result;
-        if (!(m_place == Place::Object && m_depth == 0 && Variable_TryGetOwn(m_object, m_id, result.Raw()) &&
-              !result.IsUnset()))
-            GetSlow(result);
+        GetSlow(result);
         return result;
     }
     operator Value() const { return Get(); }
-    explicit operator bool() const { return Get().Bool(); }
+    // Reads that only look convert the variable in place, without a copy.
+    explicit operator bool() const
+    {
+        const RValue* slot = Peek();
+        return slot != nullptr ? KZGB(slot, 0) : Get().Bool();
+    }
+    double Real() const
+    {
+        const RValue* slot = Peek();
+        return slot != nullptr ? KZGR(slot, 0) : Get().Real();
+    }
     void Set(const Value& value) const
     {
         if (!(m_place == Place::Object && m_depth == 0 && Variable_TrySetOwn(m_object, m_id, value.Raw())))
@@ -84,6 +95,11 @@ public:
     VarAccess operator[](const Variable& member) const;
 
 private:
+    // The slot of the inline case, when it may be read in place.
+    const RValue* Peek() const
+    {
+        return m_place == Place::Object && m_depth == 0 ? Variable_PeekOwn(m_object, m_id) : nullptr;
+    }
     void GetSlow(Value& result) const;
     void SetSlow(const Value& value) const;
 

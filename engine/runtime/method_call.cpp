@@ -217,8 +217,8 @@ void Struct_CallDisposeById(KZObjectBase* object, int32_t id)
         return;
     const RValue* member = nullptr;
     for (KZObjectBase* o = object; o != nullptr && member == nullptr; o = o->m_prototype) {
-        if (o->varMap != nullptr)
-            member = SlotHashMap_Find(o->varMap, id);
+        if (o->MemberMap() != nullptr)
+            member = SlotHashMap_Find(o->MemberMap(), id);
     }
     if (member == nullptr || RValue_GetKind(member) != VALUE_OBJECT || member->obj == nullptr ||
         !member->obj->IsFunction())

@@ -38,7 +38,8 @@ SlotHashEntry* AllocSlotEntries(int32_t capacity)
 
 void PlaceEntry(SlotHashMap* map, SlotHashEntry carried)
 {
-    int32_t slot = carried.hash & map->mask;
+    const int32_t mask = SlotHashMap_Mask(map);
+    int32_t slot = carried.hash & mask;
     int32_t distance = 0;
     for (;;) {
         SlotHashEntry& entry = map->entries[slot];
@@ -46,7 +47,7 @@ void PlaceEntry(SlotHashMap* map, SlotHashEntry carried)
             entry = carried;
             return;
         }
-        const int32_t existing = (map->capacity + slot - (entry.hash & map->mask)) & map->mask;
+        const int32_t existing = (map->capacity + slot - (entry.hash & mask)) & mask;
         if (existing == distance && entry.hash == carried.hash && entry.id == carried.id) {
             entry.value = carried.value;
             --map->used;
@@ -58,50 +59,42 @@ void PlaceEntry(SlotHashMap* map, SlotHashEntry carried)
             carried = evicted;
             distance = existing;
         }
-        slot = (slot + 1) & map->mask;
+        slot = (slot + 1) & mask;
         ++distance;
     }
 }
 
 }  // namespace
 
-SlotHashMap* SlotHashMap_Create(int32_t capacity)
+void SlotHashMap_Init(SlotHashMap* map, int32_t capacity)
 {
-    auto* map = static_cast<SlotHashMap*>(KAVO_ALLOC(sizeof(SlotHashMap), true));
     map->capacity = capacity;
     map->used = 0;
-    map->mask = capacity - 1;
-    map->threshold = static_cast<int32_t>(capacity * 0.6);
     map->entries = AllocSlotEntries(capacity);
-    return map;
 }
 
 void SlotHashMap_Destroy(SlotHashMap* map)
 {
-    if (map == nullptr)
-        return;
     if (map == g_GCPartMap) [[unlikely]]
         GCMark_DropPartMap();
     Mem_Free(map->entries);
-    Mem_Free(map);
+    *map = SlotHashMap{nullptr, 0, 0};
 }
 
 void SlotHashMap_Insert(SlotHashMap* map, int32_t id, RValue* value)
 {
     if (map == g_GCPartMap) [[unlikely]]
         GCMark_FinishPartMap();
-    if (map->used > map->threshold) {
+    if (map->used > SlotHashMap_Threshold(map)) {
         SlotHashEntry* old = map->entries;
         const int32_t oldCapacity = map->capacity;
         map->capacity = oldCapacity * 2;
-        map->mask = map->capacity - 1;
         map->entries = AllocSlotEntries(map->capacity);
         for (int32_t i = 0; i < oldCapacity; ++i) {
             if (old[i].hash != 0)
                 PlaceEntry(map, old[i]);
         }
         Mem_Free(old);
-        map->threshold = static_cast<int32_t>(map->capacity * 0.6);
     }
     ++map->used;
     PlaceEntry(map, SlotHashEntry{value, id, SlotHash(id)});
@@ -109,27 +102,28 @@ void SlotHashMap_Insert(SlotHashMap* map, int32_t id, RValue* value)
 
 RValue* SlotHashMap_Remove(SlotHashMap* map, int32_t id)
 {
-    if (map == nullptr)
+    if (map == nullptr || map->entries == nullptr)
         return nullptr;
     if (map == g_GCPartMap) [[unlikely]]
         GCMark_FinishPartMap();
     const int32_t hash = SlotHash(id);
-    int32_t slot = hash & map->mask;
+    const int32_t mask = SlotHashMap_Mask(map);
+    int32_t slot = hash & mask;
     for (int32_t distance = 0;; ++distance) {
         const SlotHashEntry& entry = map->entries[slot];
         if (entry.hash == hash)
             break;
-        if (entry.hash == 0 || ((map->capacity + slot - (entry.hash & map->mask)) & map->mask) < distance)
+        if (entry.hash == 0 || ((map->capacity + slot - (entry.hash & mask)) & mask) < distance)
             return nullptr;
-        slot = (slot + 1) & map->mask;
+        slot = (slot + 1) & mask;
     }
     RValue* removed = map->entries[slot].value;
     // Backward shift: later entries of the probe run move up one place, so
     // that lookups never meet a hole before their entry.
     for (;;) {
-        const int32_t next = (slot + 1) & map->mask;
+        const int32_t next = (slot + 1) & mask;
         const SlotHashEntry& following = map->entries[next];
-        if (following.hash == 0 || ((map->capacity + next - (following.hash & map->mask)) & map->mask) == 0)
+        if (following.hash == 0 || ((map->capacity + next - (following.hash & mask)) & mask) == 0)
             break;
         map->entries[slot] = following;
         slot = next;
@@ -307,19 +301,27 @@ KZObjectBase::KZObjectBase(uint32_t slotCount, uint32_t defaultSlotKind)
     SlotValuePool_EnsureInit();
 }
 
+void KZObjectBase_ReleaseMemberMap(KZObjectBase* object)
+{
+    if (object->varMap.entries == nullptr)
+        return;
+    if (&object->varMap == g_GCPartMap) [[unlikely]]
+        GCMark_DropPartMap();
+    const SlotHashMap map = object->varMap;
+    object->varMap = SlotHashMap{nullptr, 0, 0};
+    for (int32_t i = 0; i < map.capacity; ++i) {
+        const SlotHashEntry& entry = map.entries[i];
+        if (entry.hash != 0) {
+            RValue_Release(entry.value);
+            SlotValuePool_Return(entry.value);
+        }
+    }
+    Mem_Free(map.entries);
+}
+
 KZObjectBase::~KZObjectBase()
 {
-    if (varMap != nullptr) {
-        for (int32_t i = 0; i < varMap->capacity; ++i) {
-            SlotHashEntry& entry = varMap->entries[i];
-            if (entry.hash != 0) {
-                RValue_Release(entry.value);
-                SlotValuePool_Return(entry.value);
-            }
-        }
-        SlotHashMap_Destroy(varMap);
-        varMap = nullptr;
-    }
+    KZObjectBase_ReleaseMemberMap(this);
     if (m_fixedSlots != nullptr) {
         for (uint32_t i = 0; i < m_fixedSlotCapacity; ++i)
             RValue_Release(&m_fixedSlots[i]);
@@ -337,27 +339,27 @@ RValue* KZObjectBase::FindOrAddOwnVarRef(int32_t id)
 {
     if (m_fixedSlots != nullptr && id >= 0 && static_cast<uint32_t>(id) < m_fixedSlotCapacity)
         return &m_fixedSlots[id];
-    if (varMap == nullptr) {
-        varMap = SlotHashMap_Create(8);
-    } else if (RValue* found = SlotHashMap_Find(varMap, id)) {
+    if (varMap.entries == nullptr) {
+        SlotHashMap_Init(&varMap, kSlotHashMapStartCapacity);
+    } else if (RValue* found = SlotHashMap_Find(&varMap, id)) {
         return found;
     }
     RValue* value = SlotValuePool_Take();
     value->i64 = 0;
     value->flags = 0;
     value->kind = m_defaultSlotKind;
-    SlotHashMap_Insert(varMap, id, value);
+    SlotHashMap_Insert(&varMap, id, value);
     return value;
 }
 
 RValue* KZObjectBase::FindOrAddVarRef(int32_t id)
 {
-    if (varMap == nullptr)
-        varMap = SlotHashMap_Create(8);
-    RValue* value = SlotHashMap_Find(varMap, id);
+    if (varMap.entries == nullptr)
+        SlotHashMap_Init(&varMap, kSlotHashMapStartCapacity);
+    RValue* value = SlotHashMap_Find(&varMap, id);
     for (KZObjectBase* proto = m_prototype; value == nullptr && proto != nullptr; proto = proto->m_prototype) {
-        if (proto->varMap != nullptr)
-            value = SlotHashMap_Find(proto->varMap, id);
+        if (proto->varMap.entries != nullptr)
+            value = SlotHashMap_Find(&proto->varMap, id);
     }
     if (value == nullptr)
         value = FindOrAddOwnVarRef(id);
@@ -374,9 +376,9 @@ void KZObjectBase::QueueChildren()
 {
     if (m_prototype != nullptr)
         m_prototype->QueueMark(false);
-    if (varMap != nullptr && !GCMark_DeferMembers(varMap)) {
-        const SlotHashEntry* entries = varMap->entries;
-        for (int32_t i = 0, n = varMap->capacity; i < n; ++i) {
+    if (varMap.entries != nullptr && !GCMark_DeferMembers(&varMap)) {
+        const SlotHashEntry* entries = varMap.entries;
+        for (int32_t i = 0, n = varMap.capacity; i < n; ++i) {
             if (entries[i].hash != 0)
                 RValue_QueueMark(entries[i].value);
         }
@@ -431,9 +433,9 @@ bool KZObjectBase::MarkChildrenShallow(uint32_t* bitmap, int32_t bits)
 {
     if (m_prototype != nullptr)
         m_prototype->MarkSelf(bitmap, bits);
-    if (varMap != nullptr) {
-        for (int32_t i = 0; i < varMap->capacity; ++i) {
-            const SlotHashEntry& entry = varMap->entries[i];
+    if (varMap.entries != nullptr) {
+        for (int32_t i = 0; i < varMap.capacity; ++i) {
+            const SlotHashEntry& entry = varMap.entries[i];
             if (entry.hash == 0)
                 continue;
             const uint32_t kind = RValue_GetKind(entry.value);
@@ -458,9 +460,9 @@ void KZObjectBase::ReleaseMembers(bool keepSmallMap, GCDecrefList* list)
         m_fixedSlotCapacity = 0;
         m_numFixedSlots = 0;
     }
-    if (varMap != nullptr) {
-        for (int32_t i = 0; i < varMap->capacity; ++i) {
-            SlotHashEntry& entry = varMap->entries[i];
+    if (varMap.entries != nullptr) {
+        for (int32_t i = 0; i < varMap.capacity; ++i) {
+            SlotHashEntry& entry = varMap.entries[i];
             if (entry.hash == 0)
                 continue;
             RValue* value = entry.value;
@@ -477,13 +479,11 @@ void KZObjectBase::ReleaseMembers(bool keepSmallMap, GCDecrefList* list)
             if (keepSmallMap) {
                 entry.hash = 0;
                 entry.value = nullptr;
-                --varMap->used;
+                --varMap.used;
             }
         }
-        if (!keepSmallMap || varMap->capacity >= 9) {
-            SlotHashMap_Destroy(varMap);
-            varMap = nullptr;
-        }
+        if (!keepSmallMap || varMap.capacity >= 9)
+            SlotHashMap_Destroy(&varMap);
     }
     m_prototype = nullptr;
 }
@@ -513,8 +513,8 @@ RValue* KZObjectBase::GetDisposeMethod()
     if (m_fixedSlots != nullptr) {
         if (static_cast<uint32_t>(g_DisposeSlotId) < m_fixedSlotCapacity)
             value = &m_fixedSlots[g_DisposeSlotId];
-    } else if (varMap != nullptr) {
-        value = SlotHashMap_Find(varMap, g_DisposeSlotId);
+    } else if (varMap.entries != nullptr) {
+        value = SlotHashMap_Find(&varMap, g_DisposeSlotId);
     }
     return value != nullptr && RValue_GetKind(value) == VALUE_OBJECT ? value : nullptr;
 }
@@ -712,12 +712,12 @@ RValue* KZObjectBase_FindMember(KZObjectBase* object, const char* name)
 
 bool KZObjectBase_HasMember(KZObjectBase* object, const char* name)
 {
-    if (object->varMap == nullptr)
+    if (object->varMap.entries == nullptr)
         return false;
     const int32_t id = ExistingMemberId(name);
     if (id < 0)
         return false;
-    const RValue* value = SlotHashMap_Find(object->varMap, id);
+    const RValue* value = SlotHashMap_Find(&object->varMap, id);
     return value != nullptr && RValue_GetKind(value) != VALUE_UNSET;
 }
 

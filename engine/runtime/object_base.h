@@ -2,7 +2,8 @@
 // methods, weak references, array holders, property objects, engine handles)
 // is a KZObjectBase owned by the collector. This header owns the object's
 // fields, its ten virtual operations, the member map (`varMap`, a Robin Hood
-// hash from slot id to a pointer into the shared value pool), the value pool,
+// hash from slot id to a pointer into the shared value pool, its header
+// inside the object), the value pool,
 // allocation from per-kind free lists, and freeing and recycling.
 // Invariant: a member value's address never changes while its member exists
 // (maps hold pointers into SlotValuePool blocks); objects are never deleted by
@@ -64,31 +65,45 @@ struct SlotHashEntry {
 };
 static_assert(sizeof(SlotHashEntry) == 16, "a member map entry is 16 bytes");
 
+// The member map's header lives inside its object (`varMap`): 16 bytes,
+// the entry array the only separate allocation. The mask (capacity - 1) and
+// the growth threshold (int(capacity x 0.6)) follow from the capacity.
 struct SlotHashMap {
-    int32_t capacity;  // a power of two, 8 when created
+    SlotHashEntry* entries;  // null until the map is made
+    int32_t capacity;        // a power of two, kSlotHashMapStartCapacity when made
     int32_t used;
-    int32_t mask;
-    int32_t threshold;  // int(capacity * 0.6)
-    SlotHashEntry* entries;
 };
+static_assert(sizeof(SlotHashMap) == 16, "a member map header is 16 bytes");
 
-SlotHashMap* SlotHashMap_Create(int32_t capacity);
+// Most structs hold a few members: a map starts with room for three (it
+// grows on the fourth), so a two-member struct's entries take one 64-byte
+// element instead of 128.
+constexpr int32_t kSlotHashMapStartCapacity = 4;
+
+inline int32_t SlotHashMap_Mask(const SlotHashMap* map) { return map->capacity - 1; }
+// int(capacity x 0.6), exact for the power-of-two capacities.
+inline int32_t SlotHashMap_Threshold(const SlotHashMap* map) { return map->capacity * 3 / 5; }
+
+// Makes map (an unmade header) a map of capacity entries, all empty.
+void SlotHashMap_Init(SlotHashMap* map, int32_t capacity);
+// Frees the entries (not the values) and leaves the header unmade.
 void SlotHashMap_Destroy(SlotHashMap* map);
 // The value of id, or null. Inline: every variable read of compiled code
 // goes through it.
 inline RValue* SlotHashMap_Find(const SlotHashMap* map, int32_t id)
 {
     const int32_t hash = (id + 1) & 0x7FFFFFFF;
-    int32_t slot = hash & map->mask;
+    const int32_t mask = SlotHashMap_Mask(map);
+    int32_t slot = hash & mask;
     for (int32_t distance = 0;; ++distance) {
         const SlotHashEntry& entry = map->entries[slot];
         if (entry.hash == hash)
             return entry.value;
         // Robin Hood order: an entry nearer its home than we are to ours
         // means id is not in the map.
-        if (entry.hash == 0 || ((map->capacity + slot - (entry.hash & map->mask)) & map->mask) < distance)
+        if (entry.hash == 0 || ((map->capacity + slot - (entry.hash & mask)) & mask) < distance)
             return nullptr;
-        slot = (slot + 1) & map->mask;
+        slot = (slot + 1) & mask;
     }
 }
 void SlotHashMap_Insert(SlotHashMap* map, int32_t id, RValue* value);
@@ -134,6 +149,10 @@ public:
     // Marks the prototype, members and weak references for the collector.
     void QueueChildren();
 
+    // The member map, or null while it has not been made.
+    SlotHashMap* MemberMap() { return varMap.entries != nullptr ? &varMap : nullptr; }
+    const SlotHashMap* MemberMap() const { return varMap.entries != nullptr ? &varMap : nullptr; }
+
     RValue* m_fixedSlots = nullptr;
     KZObjectBase* m_nextFree = nullptr;
     KZObjectBase* m_prevFree = nullptr;  // also the scope word of locals objects
@@ -142,22 +161,26 @@ public:
     GetOwnPropertyHook m_getOwnProperty = nullptr;
     DeletePropertyHook m_deleteProperty = nullptr;
     DefineOwnPropertyHook m_defineOwnProperty = nullptr;
-    SlotHashMap* varMap = nullptr;
+    SlotHashMap varMap = {nullptr, 0, 0};  // unmade until the first member
     CWeakRef** m_weakRefs = nullptr;
     uint32_t m_numWeakRefs = 0;
     uint32_t m_numFixedSlots = 0;
-    uint32_t m_flags = kObjectFlagExtensible;
+    // Flags (bits up to 0x20), kind (below kObjectKindCount) and generation
+    // (below the collector's generation count) share one word.
+    uint16_t m_flags = kObjectFlagExtensible;
+    int8_t m_kind = OBJECT_KIND_STRUCT;
+    int8_t m_generation = 0;
     uint32_t m_fixedSlotCapacity = 0;
     uint32_t m_markEpoch = 0;
-    int32_t m_generation = 0;
     uint32_t m_birthEpoch = 0;
     int32_t m_gcIndex = -1;
-    int32_t m_kind = OBJECT_KIND_STRUCT;
     uint32_t m_defaultSlotKind = kSlotKindUnset;
 };
-// The two 32-bit words the object model gives no meaning are left out, so an
-// object fits the 128-byte pool instead of taking a 256-byte element.
+// The words the object model gives no meaning are left out and the narrow
+// fields share a word, so that an object with its member map header fits
+// the 128-byte pool.
 static_assert(sizeof(KZObjectBase) <= 128, "an object fits the 128-byte pool");
+static_assert(kObjectKindCount <= 127, "object kinds fit m_kind");
 
 // Gives a freshly constructed object its table index, generation, birth
 // number and flags (the last step of every constructor of the object tree).
@@ -174,13 +197,17 @@ void KZObjectBase_FreeOrRecycleSwept(KZObjectBase* object, bool keepSmallMap);
 void KZObjectBase_ThreadFreeOrRecycle(KZObjectBase* object, bool keepSmallMap, GCDecrefList* list);
 
 RValue* KZObjectBase_GetOrAddSlot(KZObjectBase* object, int32_t id);
+// Empties the member map at once: every value released and returned to the
+// pool, the entries freed, the map unmade. The map is detached first, so a
+// release that reaches the object finds no members.
+void KZObjectBase_ReleaseMemberMap(KZObjectBase* object);
 // The object's own slot for id (a fixed slot when the object has them, else
 // its member map's), or null.
 inline RValue* KZObjectBase_FindSlot(KZObjectBase* object, int32_t id)
 {
-    if (object->m_fixedSlots != nullptr)
+    if (object->m_fixedSlots != nullptr) [[unlikely]]
         return id >= 0 && static_cast<uint32_t>(id) < object->m_fixedSlotCapacity ? &object->m_fixedSlots[id] : nullptr;
-    return object->varMap != nullptr ? SlotHashMap_Find(object->varMap, id) : nullptr;
+    return object->varMap.entries != nullptr ? SlotHashMap_Find(&object->varMap, id) : nullptr;
 }
 RValue* KZObjectBase_GetOrAddMember(KZObjectBase* object, const char* name);
 RValue* KZObjectBase_FindMember(KZObjectBase* object, const char* name);

@@ -102,9 +102,9 @@ int32_t JS_GetOwnProperty(KZObjectBase* object, RValue* result, const char* name
 {
     RValue_InitUnset(result);
     const int32_t id = Variable_FindSlotId(name);
-    if (id < 0 || object->varMap == nullptr)
+    if (id < 0 || object->MemberMap() == nullptr)
         return 0;
-    if (const RValue* member = SlotHashMap_Find(object->varMap, id))
+    if (const RValue* member = SlotHashMap_Find(object->MemberMap(), id))
         RValue_CopyConstruct(result, member);
     return 0;
 }

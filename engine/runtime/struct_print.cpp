@@ -69,7 +69,7 @@ bool HoldsObjectOfKind(const RValue* value, int32_t kind)
 template <typename Visit>
 void ForEachMember(KZObjectBase* object, Visit&& visit)
 {
-    const SlotHashMap* map = object->varMap;
+    const SlotHashMap* map = object->MemberMap();
     if (map == nullptr || map->entries == nullptr)
         return;
     for (int32_t i = 0; i < map->capacity; ++i) {

@@ -185,7 +185,7 @@ void ReadToString(RValue* method, KZObjectBase* object)
     if (id < 0)
         return;
     for (KZObjectBase* o = object; o != nullptr; o = o->m_prototype) {
-        RValue* member = o->varMap != nullptr ? SlotHashMap_Find(o->varMap, id) : nullptr;
+        RValue* member = o->MemberMap() != nullptr ? SlotHashMap_Find(o->MemberMap(), id) : nullptr;
         if (member == nullptr)
             continue;
         if (RValue_GetKind(member) == VALUE_OBJECT && member->obj != nullptr &&

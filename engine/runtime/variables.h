@@ -104,9 +104,35 @@ void GlobalVariable_SetElement(int32_t slotIndex, int32_t arrayIndex, const RVal
 // The common accesses of compiled code, inline: a named variable (not a
 // built-in) in the object's own slots, the whole variable, no property in
 // the slot and no array whose ownership or copy the full path settles. Each
-// answers false, having done nothing, when the access needs the full path
-// (Variable_GetFromObject, Variable_SetOnObject), which the caller then
-// takes; both paths leave the same result.
+// answers false (or null), having done nothing, when the access needs the
+// full path (Variable_GetFromObject, Variable_SetOnObject), which the caller
+// then takes; both paths leave the same result.
+
+// The own slot a read may look at in place, or null: a set value that is
+// neither a property nor an array the full path would first take ownership
+// of. For reads that only look (a test, a conversion to a number): no copy
+// and no reference count.
+[[gnu::always_inline]] inline const RValue* Variable_PeekOwn(KZObjectBase* object, int32_t id)
+{
+    if (object == nullptr || id < kBuiltinVariableIdLimit)
+        return nullptr;
+    const RValue* slot = KZObjectBase_FindSlot(object, id);
+    if (slot == nullptr)
+        return nullptr;
+    const uint32_t kind = RValue_GetKind(slot);
+    // Unset, objects (a property among them) and arrays are rare enough to
+    // be told apart behind one test.
+    if (kind == VALUE_UNSET || kind == VALUE_OBJECT || kind == VALUE_ARRAY) [[unlikely]] {
+        if (kind == VALUE_UNSET)
+            return nullptr;
+        if (kind == VALUE_OBJECT && slot->obj != nullptr && slot->obj->m_kind == OBJECT_KIND_PROPERTY)
+            return nullptr;
+        if (kind == VALUE_ARRAY && g_CopyOnWriteArrays != 0 && slot->arr != nullptr && slot->arr->owner == nullptr)
+            return nullptr;
+    }
+    return slot;
+}
+
 [[gnu::always_inline]] inline bool Variable_TryGetOwn(KZObjectBase* object, int32_t id, RValue* result)
 {
     if (object == nullptr || id < kBuiltinVariableIdLimit)
@@ -126,24 +152,30 @@ void GlobalVariable_SetElement(int32_t slotIndex, int32_t arrayIndex, const RVal
 
 [[gnu::always_inline]] inline bool Variable_TrySetOwn(KZObjectBase* object, int32_t id, const RValue* value)
 {
-    if (object == nullptr || id < kBuiltinVariableIdLimit || RValue_GetKind(value) == VALUE_ARRAY)
+    if (object == nullptr || id < kBuiltinVariableIdLimit)
         return false;
     RValue* slot = KZObjectBase_FindSlot(object, id);
     if (slot == nullptr)
         return false;
     const uint32_t kind = RValue_GetKind(slot);
-    if (kind == VALUE_ARRAY || (kind == VALUE_OBJECT && slot->obj != nullptr && slot->obj->m_kind == OBJECT_KIND_PROPERTY))
-        return false;
+    const uint32_t valueKind = RValue_GetKind(value);
     // The rollback layer may refuse (and report) a write to a managed
     // instance; a refused write is done.
-    if (object->m_kind == OBJECT_KIND_INSTANCE && *g_RuntimeHooks.instanceWritesChecked &&
-        g_RuntimeHooks.refuseInstanceWrite(object, id, value))
+    const bool checked = object->m_kind == OBJECT_KIND_INSTANCE && *g_RuntimeHooks.instanceWritesChecked;
+    // Neither side holds a reference (so neither is an array or a property
+    // object): a plain copy, with nothing for the collector to see.
+    if (!RValue_KindHoldsRef(kind) && !RValue_KindHoldsRef(valueKind)) [[likely]] {
+        if (checked && g_RuntimeHooks.refuseInstanceWrite(object, id, value)) [[unlikely]]
+            return true;
+        *slot = *value;
         return true;
-    if (RValue_HoldsRef(value) || RValue_HoldsRef(slot)) {
-        GCOwnerScope owner(object);
-        RValue_Assign(slot, value);
-    } else {
-        RValue_Assign(slot, value);
     }
+    if (valueKind == VALUE_ARRAY || kind == VALUE_ARRAY ||
+        (kind == VALUE_OBJECT && slot->obj != nullptr && slot->obj->m_kind == OBJECT_KIND_PROPERTY))
+        return false;
+    if (checked && g_RuntimeHooks.refuseInstanceWrite(object, id, value))
+        return true;
+    GCOwnerScope owner(object);
+    RValue_Assign(slot, value);
     return true;
 }

@@ -54,8 +54,13 @@ inline VarId Var(const CompiledNameRef& ref) { return VarId{ref.id}; }
 // exist or holds no value (an index out of range is left to the answer).
 inline bool Var_Read(KZObjectBase* object, int32_t id, int32_t index, RValue* result)
 {
-    if (index == kNoArrayIndex && Variable_TryGetOwn(object, id, result) && RValue_GetKind(result) != VALUE_UNSET)
-        return true;
+    if (index == kNoArrayIndex) [[likely]] {
+        if (const RValue* slot = Variable_PeekOwn(object, id)) [[likely]] {
+            RValue_Release(result);
+            RValue_CopyConstruct(result, slot);
+            return true;
+        }
+    }
     Variable_ClearIndexError();
     const bool ok = Variable_GetFromObject(object, id, index, result, false, false);
     if (!ok && g_VarIndexError.set)
@@ -74,7 +79,12 @@ inline bool Var_Get(KZObjectBase* object, VarId id, RValue* result)
 {
     return Var_Read(object, id.id, kNoArrayIndex, result);
 }
-inline bool Var_Set(KZObjectBase* object, VarId id, const RValue& value)
+// The variable's own value, to look at in place (valid until the next write
+// to the object), or null when the read needs the full path: then Var_Get.
+inline const RValue* Var_Peek(KZObjectBase* object, VarId id) { return Variable_PeekOwn(object, id.id); }
+// Inline at every call: the common write is a few loads and a 16-byte copy,
+// and a call around it would cost as much again.
+[[gnu::always_inline]] inline bool Var_Set(KZObjectBase* object, VarId id, const RValue& value)
 {
     return Variable_TrySetOwn(object, id.id, &value) || Variable_SetOnObject(object, id.id, kNoArrayIndex, &value);
 }

@@ -126,21 +126,7 @@ void TakeObjectSettings(CInstance* instance, int32_t index, bool add, bool objec
     Queue(instance);
 }
 
-void ReleaseOwnMembers(CInstance* instance)
-{
-    SlotHashMap* map = instance->varMap;
-    if (map == nullptr)
-        return;
-    instance->varMap = nullptr;
-    for (int32_t i = 0; i < map->capacity; ++i) {
-        SlotHashEntry& entry = map->entries[i];
-        if (entry.hash != 0) {
-            RValue_Release(entry.value);
-            SlotValuePool_Return(entry.value);
-        }
-    }
-    SlotHashMap_Destroy(map);
-}
+void ReleaseOwnMembers(CInstance* instance) { KZObjectBase_ReleaseMemberMap(instance); }
 
 void SetListsDirtyWhen(bool changed)
 {
@@ -332,16 +318,16 @@ void CInstance_CopyFrom(CInstance* instance, const CInstance* source, bool addTo
     std::copy(std::begin(source->timer), std::end(source->timer), std::begin(instance->timer));
 
     ReleaseOwnMembers(instance);
-    if (source->varMap != nullptr) {
-        instance->varMap = SlotHashMap_Create(8);
+    if (const SlotHashMap* members = source->MemberMap()) {
+        SlotHashMap_Init(&instance->varMap, kSlotHashMapStartCapacity);
         GCOwnerScope owner(instance);
-        for (int32_t i = 0; i < source->varMap->capacity; ++i) {
-            const SlotHashEntry& entry = source->varMap->entries[i];
+        for (int32_t i = 0; i < members->capacity; ++i) {
+            const SlotHashEntry& entry = members->entries[i];
             if (entry.hash == 0)
                 continue;
             RValue* value = SlotValuePool_Take();
             RValue_CopyConstruct(value, entry.value);
-            SlotHashMap_Insert(instance->varMap, entry.id, value);
+            SlotHashMap_Insert(&instance->varMap, entry.id, value);
         }
     }
 

@@ -242,13 +242,13 @@ CInstance* Command_CreateInstanceLayerByName(int32_t objectIndex, float x, float
 
 void Command_ApplyInitStruct(CInstance* instance, KZObjectBase* initStruct)
 {
-    if (instance == nullptr || initStruct == nullptr || initStruct->varMap == nullptr ||
-        initStruct->varMap->used == 0)
+    if (instance == nullptr || initStruct == nullptr || initStruct->MemberMap() == nullptr ||
+        initStruct->MemberMap()->used == 0)
         return;
-    SlotHashMap* map = initStruct->varMap;
+    SlotHashMap* map = initStruct->MemberMap();
     for (int32_t i = 0; i < map->capacity; ++i) {
         // Re-read each round: a setter may have grown the struct's map.
-        map = initStruct->varMap;
+        map = initStruct->MemberMap();
         if (map == nullptr || i >= map->capacity)
             break;
         const SlotHashEntry& entry = map->entries[i];

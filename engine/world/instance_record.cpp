@@ -20,7 +20,7 @@ constexpr int64_t kLeastMemberBytes = 8;
 
 void WriteMembers(CInstance* instance, SaveWriter& writer)
 {
-    const SlotHashMap* map = instance->varMap;
+    const SlotHashMap* map = instance->MemberMap();
     int32_t count = 0;
     if (map != nullptr) {
         for (int32_t i = 0; i < map->capacity; ++i)

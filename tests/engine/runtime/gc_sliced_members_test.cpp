@@ -29,7 +29,7 @@ std::string MemberName(int32_t i) { return "member" + std::to_string(i); }
 
 void RemoveMember(KZObjectBase* owner, int32_t id)
 {
-    RValue* removed = SlotHashMap_Remove(owner->varMap, id);
+    RValue* removed = SlotHashMap_Remove(owner->MemberMap(), id);
     ASSERT_NE(removed, nullptr);
     RValue_Release(removed);
     SlotValuePool_Return(removed);
@@ -60,7 +60,7 @@ TEST_F(SlicedMembersTest, MembersChangedBetweenSlicesAreNeitherLostNorKept)
             Store(holder, MemberName(i).c_str(), child);
             watches.push_back(Watch(child));
         }
-        ASSERT_GT(holder->varMap->capacity, kGCLargeMapCapacity);
+        ASSERT_GT(holder->MemberMap()->capacity, kGCLargeMapCapacity);
         std::vector<bool> held(watches.size(), true);
 
         GC_SetTargetFrameTime(0);
@@ -69,11 +69,11 @@ TEST_F(SlicedMembersTest, MembersChangedBetweenSlicesAreNeitherLostNorKept)
         bool sliced = false;
         bool grown = false;
         for (int32_t steps = 0; GC_State() == 1 && steps < 10000; ++steps) {
-            const bool part = g_GCPartMap == holder->varMap;
+            const bool part = g_GCPartMap == holder->MemberMap();
             sliced = sliced || part;
             if (part && c.between == Between::AddMembers && !grown) {
-                const int32_t capacity = holder->varMap->capacity;
-                while (holder->varMap->capacity == capacity) {
+                const int32_t capacity = holder->MemberMap()->capacity;
+                while (holder->MemberMap()->capacity == capacity) {
                     KZObjectBase* child = NewStruct();
                     Store(holder, MemberName(static_cast<int32_t>(watches.size())).c_str(), child);
                     watches.push_back(Watch(child));
@@ -82,7 +82,7 @@ TEST_F(SlicedMembersTest, MembersChangedBetweenSlicesAreNeitherLostNorKept)
                 grown = true;
             }
             if (part && c.between == Between::RemoveMembers) {
-                const SlotHashMap* map = holder->varMap;
+                const SlotHashMap* map = holder->MemberMap();
                 std::vector<int32_t> behind;
                 for (int32_t p = std::max(0, GCMark_PartMapNext() - 24); p < GCMark_PartMapNext(); ++p) {
                     if (map->entries[p].hash != 0)

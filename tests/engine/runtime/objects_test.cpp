@@ -15,25 +15,26 @@ namespace {
 
 using ObjectsTest = CollectorTest;
 
-TEST_F(ObjectsTest, MemberMapStartsAtEightAndGrowsOnTheSixthMember)
+TEST_F(ObjectsTest, MemberMapStartsAtFourAndGrowsOnTheFourthAndSixthMember)
 {
     KZObjectBase* object = NewStruct();
     Store(g_GlobalObject, "keep", object);
-    EXPECT_EQ(object->varMap, nullptr);
-    const int32_t expectedCapacity[] = {8, 8, 8, 8, 8, 16, 16, 16};
+    EXPECT_EQ(object->MemberMap(), nullptr);
+    // Growth when the used count exceeds int(capacity x 0.6): 2 at 4, 4 at 8.
+    const int32_t expectedCapacity[] = {4, 4, 4, 8, 8, 16, 16, 16};
     for (int32_t i = 0; i < 8; ++i) {
         RValue* member = object->FindOrAddOwnVarRef(kSlotIdBase + 1000 + i);
         EXPECT_EQ(RValue_GetKind(member), VALUE_UNSET);
         member->real = i;
         member->kind = VALUE_REAL;
-        EXPECT_EQ(object->varMap->capacity, expectedCapacity[i]) << "after member " << i + 1;
+        EXPECT_EQ(object->MemberMap()->capacity, expectedCapacity[i]) << "after member " << i + 1;
     }
-    EXPECT_EQ(object->varMap->threshold, 9);
+    EXPECT_EQ(SlotHashMap_Threshold(object->MemberMap()), 9);
     for (int32_t i = 0; i < 8; ++i) {
         // Values keep their addresses across growth and are found again.
         EXPECT_EQ(object->FindOrAddOwnVarRef(kSlotIdBase + 1000 + i)->real, i);
     }
-    EXPECT_EQ(object->varMap->used, 8);
+    EXPECT_EQ(object->MemberMap()->used, 8);
 }
 
 TEST_F(ObjectsTest, LookupsFollowThePrototypeChainAndCreateOwnMembersOtherwise)
@@ -141,9 +142,9 @@ TEST_F(ObjectsTest, FreedPooledKindsAreRecycledWithTheirSmallMap)
         KZObjectBase_FreeOrRecycle(object, true);
         EXPECT_EQ(ObjectFreeList_Count(c.kind), before + 1);
         EXPECT_EQ(ObjectFreeList_Head(c.kind), object);
-        ASSERT_NE(object->varMap, nullptr);
-        EXPECT_EQ(object->varMap->capacity, 8);
-        EXPECT_EQ(object->varMap->used, 0);
+        ASSERT_NE(object->MemberMap(), nullptr);
+        EXPECT_EQ(object->MemberMap()->capacity, kSlotHashMapStartCapacity);
+        EXPECT_EQ(object->MemberMap()->used, 0);
         EXPECT_EQ(object->m_gcIndex, -1);
         KZObjectBase* again = KZObjectBase_Allocate(0, kSlotKindUnset, c.kind, false);
         EXPECT_EQ(again, object);
@@ -158,7 +159,7 @@ TEST_F(ObjectsTest, FreedPooledKindsAreRecycledWithTheirSmallMap)
     for (int32_t i = 0; i < 10; ++i)
         big->FindOrAddOwnVarRef(kSlotIdBase + 2000 + i);
     KZObjectBase_FreeOrRecycle(big, true);
-    EXPECT_EQ(big->varMap, nullptr);
+    EXPECT_EQ(big->MemberMap(), nullptr);
 }
 
 int32_t g_disposeCalls = 0;

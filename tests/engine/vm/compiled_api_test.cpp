@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/datafile/variable_refs.h"
+#include "engine/runtime/property_object.h"
 #include "engine/runtime/strings.h"
 #include "engine/vm/error_report.h"
 #include "engine/vm/exceptions.h"
@@ -354,4 +355,56 @@ TEST_F(CompiledApiTest, ReadingAVariableThatIsNotSetIsReported)
     testing::internal::GetCapturedStdout();
     Error_SetVariableNamesLoaded(false);
     Error_ClearLast();
+}
+
+// ---------------------------------------------------------------------------
+// A read that only looks sees the slot itself, and only where a full read
+// would give the same value.
+
+TEST_F(CompiledApiTest, PeekGivesTheSlotOnlyWhereTheFullReadGivesItsValue)
+{
+    KZObjectBase* holder = KZObjectBase_Allocate(0, kSlotKindUnset, OBJECT_KIND_STRUCT, false);
+    GC_AddRoot(holder);
+    ASSERT_TRUE(Var_Set(holder, Var("health"), Real(12.5)));
+    RValue text;
+    text.flags = 0;
+    RValue_InitStringCopy(&text, "ship");
+    ASSERT_TRUE(Var_Set(holder, Var("name"), text));
+    RValue_InitUnset(KZObjectBase_GetOrAddSlot(holder, Var("declared").id));
+    RValue* propertySlot = KZObjectBase_GetOrAddSlot(holder, Var("computed").id);
+    RValue_InitObject(propertySlot, CreatePropertyObject(holder, nullptr, nullptr));
+
+    struct Case {
+        const char* what;
+        int32_t id;
+        bool inPlace;  // Var_Peek answers the object's own slot
+    };
+    const Case cases[] = {
+        {"a real", Var("health").id, true},
+        {"a string", Var("name").id, true},
+        {"a slot holding no value", Var("declared").id, false},
+        {"a variable never set", Var("never_set").id, false},
+        {"a property, read through its getter", Var("computed").id, false},
+        {"a built-in variable", 3, false},
+    };
+    for (const Case& c : cases) {
+        const RValue* seen = Var_Peek(holder, VarId{c.id});
+        if (!c.inPlace) {
+            EXPECT_EQ(seen, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_EQ(seen, KZObjectBase_FindSlot(holder, c.id)) << c.what;
+        RValue read = Undefined();
+        ASSERT_TRUE(Var_Get(holder, VarId{c.id}, &read)) << c.what;
+        EXPECT_EQ(read.kind, seen->kind) << c.what;
+        EXPECT_EQ(read.i64, seen->i64) << c.what;
+        RValue_Release(&read);
+    }
+    // Looking takes no reference: the string is held by the slot and by text.
+    const int32_t count = KZObjectBase_FindSlot(holder, Var("name").id)->str->count;
+    EXPECT_EQ(count, 2);
+    EXPECT_NE(Var_Peek(holder, Var("name")), nullptr);
+    EXPECT_EQ(KZObjectBase_FindSlot(holder, Var("name").id)->str->count, count);
+    EXPECT_EQ(Var_Peek(nullptr, Var("health")), nullptr);
+    RValue_Release(&text);
 }

@@ -83,10 +83,10 @@ std::string DumpInstance(CInstance* i, bool current)
         << i->i_direction << " alarm0 " << i->timer[0] << " path speed " << CInstance_GetPathSpeed(i) << " inIdTable "
         << (current ? Instance_FindById(i->i_id) == i : false) << " object " << (i->m_pObject != nullptr) << "\n";
     std::map<int32_t, std::string> members;
-    if (i->varMap != nullptr)
-        for (int32_t e = 0; e < i->varMap->capacity; ++e)
-            if (i->varMap->entries[e].hash != 0)
-                members[i->varMap->entries[e].id] = ValueText(i->varMap->entries[e].value);
+    if (i->MemberMap() != nullptr)
+        for (int32_t e = 0; e < i->MemberMap()->capacity; ++e)
+            if (i->MemberMap()->entries[e].hash != 0)
+                members[i->MemberMap()->entries[e].id] = ValueText(i->MemberMap()->entries[e].value);
     for (const auto& [slot, text] : members)
         out << "    member " << slot << " = " << text << "\n";
     return out.str();
