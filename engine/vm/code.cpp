@@ -8,6 +8,7 @@
 
 #include "engine/platform/run_options.h"
 #include "engine/vm/entry_points.h"
+#include "engine/runtime/block_store.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/runtime_error.h"
 
@@ -21,55 +22,7 @@ int64_t g_CodeListSteps = 0;
 // tens of thousands for a large game. A block never moves, so table entries
 // point into it; objects are destroyed newest first (Code_Free), then the
 // blocks are freed.
-class CodeStore {
-public:
-    CodeStore() = default;
-    ~CodeStore() { Clear(); }
-    CodeStore(const CodeStore&) = delete;
-    CodeStore& operator=(const CodeStore&) = delete;
-
-    // A new code object in the newest block, or in a new block when that is
-    // full (sized `wanted`, or as large as all the blocks before it).
-    CCode* Make(int32_t codeIndex, int32_t kindNumber, size_t wanted)
-    {
-        if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().capacity) {
-            const size_t capacity = std::max({wanted, m_total, kFirstBlockObjects});
-            // Not zero-filled: every object is constructed in place.
-            auto* objects = static_cast<CCode*>(KAVO_ALLOC(capacity * sizeof(CCode), false));
-            if (objects == nullptr)
-                throw std::bad_alloc();
-            m_blocks.push_back(Block{objects, capacity, 0});
-            m_total += capacity;
-        }
-        Block& block = m_blocks.back();
-        CCode* code = std::construct_at(block.objects + block.used, codeIndex, kindNumber);
-        ++block.used;
-        return code;
-    }
-
-    // Destroys every object, newest first, and frees the blocks.
-    void Clear()
-    {
-        while (!m_blocks.empty()) {
-            Block& block = m_blocks.back();
-            while (block.used > 0)
-                std::destroy_at(block.objects + --block.used);
-            Mem_Free(block.objects);
-            m_blocks.pop_back();
-        }
-        m_total = 0;
-    }
-
-private:
-    static constexpr size_t kFirstBlockObjects = 64;
-    struct Block {
-        CCode* objects;
-        size_t capacity;
-        size_t used;
-    };
-    std::vector<Block> m_blocks;
-    size_t m_total = 0;
-};
+using CodeStore = BlockStore<CCode, 64>;
 
 // Position -> code object (null for code index -1 or without a compiled
 // game); every non-null entry lives in g_CodeStore, in position order.
@@ -177,7 +130,7 @@ int32_t Code_Add(int32_t codeIndex, int32_t kindNumber)
     // In this build every game is compiled, so every index but -1 has code.
     CCode* code = nullptr;
     if (codeIndex != -1 && g_CompiledGame != nullptr)
-        code = g_CodeStore.Make(codeIndex, kindNumber, static_cast<size_t>(std::max(g_CompiledGame->codeCount, 0)));
+        code = g_CodeStore.Make(static_cast<size_t>(std::max(g_CompiledGame->codeCount, 0)), codeIndex, kindNumber);
     g_CodeTable.push_back(code);
     return static_cast<int32_t>(g_CodeTable.size()) - 1;
 }

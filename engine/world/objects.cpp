@@ -15,6 +15,7 @@
 #include "engine/world/step_state.h"
 #include "engine/runtime/global_object.h"
 #include "engine/world/instance.h"
+#include "engine/runtime/block_store.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
 #include "engine/vm/code.h"
@@ -52,61 +53,7 @@ std::deque<CEvent> g_EventStore;
 // The objects ObjectTable_Make makes, in blocks that never move; destroyed
 // newest first by ObjectTable_Free. Objects filed through ObjectTable_Add
 // stay single allocations.
-class ObjectStore {
-public:
-    ObjectStore() = default;
-    ~ObjectStore() { Clear(); }
-    ObjectStore(const ObjectStore&) = delete;
-    ObjectStore& operator=(const ObjectStore&) = delete;
-
-    CObject* Make(int32_t index, size_t wanted)
-    {
-        if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().capacity) {
-            const size_t capacity = std::max({wanted, m_total, kFirstBlockObjects});
-            // Not zero-filled: every object is constructed in place.
-            auto* objects = static_cast<CObject*>(KAVO_ALLOC(capacity * sizeof(CObject), false));
-            if (objects == nullptr)
-                throw std::bad_alloc();
-            m_blocks.push_back(Block{objects, capacity, 0});
-            m_total += capacity;
-        }
-        Block& block = m_blocks.back();
-        CObject* object = std::construct_at(block.objects + block.used, index);
-        ++block.used;
-        return object;
-    }
-
-    bool Holds(const CObject* object) const
-    {
-        const auto address = reinterpret_cast<uintptr_t>(object);
-        return std::any_of(m_blocks.begin(), m_blocks.end(), [&](const Block& block) {
-            return address >= reinterpret_cast<uintptr_t>(block.objects) &&
-                   address < reinterpret_cast<uintptr_t>(block.objects + block.used);
-        });
-    }
-
-    void Clear()
-    {
-        while (!m_blocks.empty()) {
-            Block& block = m_blocks.back();
-            while (block.used > 0)
-                std::destroy_at(block.objects + --block.used);
-            Mem_Free(block.objects);
-            m_blocks.pop_back();
-        }
-        m_total = 0;
-    }
-
-private:
-    static constexpr size_t kFirstBlockObjects = 16;
-    struct Block {
-        CObject* objects;
-        size_t capacity;
-        size_t used;
-    };
-    std::vector<Block> m_blocks;
-    size_t m_total = 0;
-};
+using ObjectStore = BlockStore<CObject, 16>;
 ObjectStore g_ObjectStore;
 
 // The object table: every object filed, in filing order, with a direct
@@ -541,7 +488,7 @@ CObject* ObjectTable_Make(int32_t index, size_t expected)
         g_ObjectIndex.filed.reserve(expected);
         g_ObjectIndex.direct.reserve(std::min(expected, static_cast<size_t>(kDirectObjectIndexLimit)));
     }
-    CObject* object = g_ObjectStore.Make(index, expected);
+    CObject* object = g_ObjectStore.Make(expected, index);
     ObjectTable_Add(object);
     return object;
 }
