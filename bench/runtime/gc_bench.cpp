@@ -32,6 +32,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/process_memory.h"
 #include "engine/platform/timing.h"
 #include "engine/runner/engine_hooks.h"
 #include "engine/runtime/gc.h"
@@ -83,34 +84,6 @@ FrameSummary Summarise(std::vector<double> frames)
 
 // ---------------------------------------------------------------------------
 // Memory of the process
-
-int64_t ResidentBytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
-}
-
-int64_t PeakResidentBytes()
-{
-    int64_t kb = 0;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f) != nullptr) {
-            if (std::strncmp(line, "VmHWM:", 6) == 0) {
-                kb = std::atoll(line + 6);
-                break;
-            }
-        }
-        std::fclose(f);
-    }
-    return kb * 1024;
-}
 
 double ProcessCpuMicroseconds()
 {

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/process_memory.h"
 #include "bench/support/ratio_reporter.h"
 #include "engine/runner/engine_hooks.h"
 
@@ -238,18 +239,6 @@ constexpr int32_t kLiveStructCount = 100000;
 constexpr int32_t kMemberCounts[] = {0, 2, 8};
 constexpr int32_t kHolderSlotBase = kSlotIdBase + 700000;
 constexpr int32_t kFieldSlotBase = kHolderSlotBase + kLiveStructCount;
-
-int64_t ResidentBytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
-}
 
 // Runs build() in a child process and answers the resident growth it made,
 // in bytes per live struct (negative when the child failed).
