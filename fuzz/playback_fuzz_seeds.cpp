@@ -45,8 +45,8 @@ int main(int argc, char** argv)
     for (size_t i = 0; text[i] != 0; ++i)
         typed.text[i] = text[i];
     typed.lastChar = 0x263A;
-    typed.held['W'] = 1;
-    typed.pressed['W'] = 1;
+    typed.held[static_cast<unsigned char>('W')] = 1;
+    typed.pressed[static_cast<unsigned char>('W')] = 1;
     typed.key = 'W';
     typed.lastKey = 'W';
     typed.buttonHeld[0] = 1;

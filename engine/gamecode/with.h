@@ -54,5 +54,4 @@ private:
     WithScope m_scope;
     Value m_target;
     bool m_begun = false;
-    bool m_running = false;
 };

@@ -27,8 +27,6 @@ namespace {
 InterpreterObjectHook s_frameSelf = nullptr;
 InterpreterObjectHook s_frameStatic = nullptr;
 
-constexpr int32_t kMaxArrayLength = 0x7FFFFFFF;
-
 bool IsInstance(const KZObjectBase* object) { return object != nullptr && object->m_kind == OBJECT_KIND_INSTANCE; }
 
 bool IsArray(const RValue* value) { return RValue_GetKind(value) == VALUE_ARRAY; }
