@@ -50,6 +50,67 @@ constexpr int32_t kDirectObjectIndexLimit = int32_t{1} << 22;
 // the maps point at them.
 std::deque<CEvent> g_EventStore;
 
+// Storage for the event maps of the table's objects: slices of a few large
+// blocks, so that a load of tens of thousands of objects makes no allocation
+// per map. A slice is zero-filled when taken (the blocks are not: most of a
+// block is written right after anyway). Freed by ObjectTable_Free once the
+// objects, whose maps borrow the slices, are destroyed.
+class EventMapArena {
+public:
+    using Entry = CObject::EventMap::Entry;
+
+    ~EventMapArena() { Free(); }
+
+    // A zero-filled slice of `capacity` entries, or null when memory is short.
+    Entry* Take(int32_t capacity)
+    {
+        const size_t wanted = static_cast<size_t>(capacity);
+        if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < wanted) {
+            const size_t size = std::max({wanted, m_total, kFirstBlockEntries});
+            auto* entries = static_cast<Entry*>(KAVO_ALLOC(size * sizeof(Entry), false));
+            if (entries == nullptr)
+                return nullptr;
+            m_blocks.push_back(Block{entries, size, 0});
+            m_total += size;
+        }
+        Block& block = m_blocks.back();
+        Entry* slice = block.entries + block.used;
+        block.used += wanted;
+        std::memset(static_cast<void*>(slice), 0, wanted * sizeof(Entry));
+        return slice;
+    }
+
+    void Free()
+    {
+        for (const Block& block : m_blocks)
+            Mem_Free(block.entries);
+        m_blocks.clear();
+        m_total = 0;
+    }
+
+private:
+    static constexpr size_t kFirstBlockEntries = 4096;
+    struct Block {
+        Entry* entries;
+        size_t capacity;
+        size_t used;
+    };
+    std::vector<Block> m_blocks;
+    size_t m_total = 0;
+};
+EventMapArena g_EventMapArena;
+
+// Gives the map borrowed storage large enough for `count` entries, unless it
+// has that already; short of memory it keeps what it has (and grows later).
+void EventMap_Reserve(CObject::EventMap& map, int32_t count)
+{
+    const int32_t capacity = CObject::EventMap::CapacityFor(count);
+    if (capacity <= map.Capacity())
+        return;
+    if (CObject::EventMap::Entry* storage = g_EventMapArena.Take(capacity))
+        map.Adopt(storage, capacity);
+}
+
 // The objects ObjectTable_Make makes, in blocks that never move; destroyed
 // newest first by ObjectTable_Free. Objects filed through ObjectTable_Add
 // stay single allocations.
@@ -229,8 +290,8 @@ void CObject::Clear()
     m_eventsMerged = false;
     // An empty map is already what a fresh one would be: remaking it would
     // cost every loaded object an allocation and a free.
-    if (events.Count() > 0 || events.Capacity() == 0)
-        events.Init(events.Capacity() > 0 ? events.Capacity() : EventMap::kDefaultCapacity);
+    if (events.Count() > 0)
+        events.Init(events.Capacity());
 }
 
 void CObject::FreePhysicsVertices()
@@ -310,6 +371,9 @@ bool CObject::LoadFromRecord(const ObjectRecord& record, const ObjectRecord::Eve
         }
     }
 
+    // Only the store's objects borrow: they are destroyed before the storage.
+    if (eventCount > 0 && g_ObjectStore.Holds(this))
+        EventMap_Reserve(events, static_cast<int32_t>(std::min<size_t>(eventCount, INT32_MAX)));
     for (size_t e = 0; e < eventCount; ++e) {
         const ObjectRecord::Event& event = eventList[e];
         events.Insert(Object_EventKey(event.type, event.number), ObjectEvent_Create(event.codeIndex, index));
@@ -377,19 +441,28 @@ void CObject::InheritParentEvents()
         return;
     // Nearest ancestor first, so its entry wins. An ancestor whose own
     // merge is done already holds everything above it: the walk ends there.
-    int32_t parentAt = parentIndex;
-    for (int32_t depth = 0; parentAt >= 0 && depth < kObjectParentIndexLimit; ++depth) {
-        const CObject* ancestor = ObjectType_Find(parentAt);
-        if (ancestor == nullptr || ancestor == this)
-            break;
-        ForEachEntry(ancestor->events, [&](int64_t key, CEvent* event) {
-            if (!events.Contains(key))
-                events.Insert(key, event);
-        });
-        if (ancestor->m_eventsMerged)
-            break;
-        parentAt = ancestor->parentIndex;
-    }
+    // The first walk only counts, so the map is sized once for the merge.
+    const auto walkAncestors = [this](auto visit) {
+        int32_t parentAt = parentIndex;
+        for (int32_t depth = 0; parentAt >= 0 && depth < kObjectParentIndexLimit; ++depth) {
+            const CObject* ancestor = ObjectType_Find(parentAt);
+            if (ancestor == nullptr || ancestor == this)
+                break;
+            visit(ancestor);
+            if (ancestor->m_eventsMerged)
+                break;
+            parentAt = ancestor->parentIndex;
+        }
+    };
+    int64_t bound = events.Count();
+    walkAncestors([&](const CObject* ancestor) { bound += ancestor->events.Count(); });
+    // Only an object the table finds borrows: the table destroys it before
+    // the storage.
+    if (bound > events.Count() && ObjectType_Find(index) == this)
+        EventMap_Reserve(events, static_cast<int32_t>(std::min<int64_t>(bound, INT32_MAX)));
+    walkAncestors([&](const CObject* ancestor) {
+        ForEachEntry(ancestor->events, [&](int64_t key, CEvent* event) { events.InsertIfAbsent(key, event); });
+    });
 }
 
 void CObject::AddCollisionEventToDescendants(CEvent* event, CObject* other)
@@ -403,10 +476,8 @@ void CObject::AddCollisionEventToDescendants(CEvent* event, CObject* other)
             const int64_t key = Object_EventKey(kEventTypeCollision, child->index);
             // A present entry (own, or added earlier) decides for the whole
             // subtree below it.
-            if (events.Contains(key))
-                return;
-            events.Insert(key, event);
-            pending.push_back(child);
+            if (events.InsertIfAbsent(key, event))
+                pending.push_back(child);
         });
     }
 }
@@ -443,8 +514,7 @@ void CObject::ExpandCollisionEvents()
             ForEachEntry(x->parent->events, [&](int64_t key, CEvent* event) {
                 if (Object_EventKeyType(key) != kEventTypeCollision || !Object_Exists(Object_EventKeyNumber(key)))
                     return;
-                if (!x->events.Contains(key))
-                    x->events.Insert(key, event);
+                x->events.InsertIfAbsent(key, event);
             });
         }
         x->flags |= kObjectFlagCollisionsExpanded;
@@ -505,6 +575,7 @@ void ObjectTable_Free()
             delete object;
     }
     g_ObjectStore.Clear();
+    g_EventMapArena.Free();
     g_WalkScratch = ObjectWalkScratch{};
     g_EventStore.clear();
     g_InternalObjectIndex = 0;

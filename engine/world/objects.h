@@ -9,6 +9,8 @@
 // lists own their nodes, never the instances. After preparation an object's
 // parent, children and events never change. CEvents live in one store owned
 // by the object table until ObjectTable_Free; several maps share a CEvent.
+// The event maps of the table's objects may borrow their storage from the
+// table (freed by ObjectTable_Free after the objects).
 // The parent chain has no cycle (the loader refuses one). Objects enter the
 // table only through ObjectTable_Add and leave it only through
 // ObjectTable_Free, which keep the direct index in step with the chains.
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "engine/runtime/containers/open_hash_map.h"
+#include "engine/world/objects_event_map.h"
 
 class CCode;
 class CInstance;
@@ -120,7 +123,7 @@ struct ObjectRecord {
 class CObject {
 public:
     using ChildMap = OpenHashMap<int32_t, CObject*>;
-    using EventMap = OpenHashMap<int64_t, CEvent*>;
+    using EventMap = CObjectEventMap;
 
     explicit CObject(int32_t index);
     ~CObject();
@@ -135,6 +138,8 @@ public:
     bool LoadFromRecord(const ObjectRecord& record);
     // The same with the events given apart from the record (whose own event
     // list is then not read): a load keeps every object's events in one array.
+    // An object of the table's own store (ObjectTable_Make) keeps its map in
+    // storage borrowed from the table, sized for these events.
     bool LoadFromRecord(const ObjectRecord& record, const ObjectRecord::Event* eventList, size_t eventCount);
     // Keeps a copy of a non-empty text; an empty or null text leaves no name.
     void SetName(const char* text);
@@ -158,7 +163,7 @@ public:
     char* name = nullptr;
     CObject* parent = nullptr;
     ChildMap children;  // made on the first child (most objects have none)
-    EventMap events{8};
+    EventMap events;  // storage made on the first event, or borrowed from the table
     PhysicsVertex* physicsVertices = nullptr;  // C heap, physicsVertexCount points
     bool usesPhysics = false;
     bool sensor = false;
