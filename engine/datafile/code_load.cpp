@@ -2,6 +2,7 @@
 
 #include "engine/vm/compiled_game.h"
 #include "engine/datafile/data_block.h"
+#include "engine/datafile/unfilled_allocator.h"
 #include "engine/datafile/game_header.h"
 #include "engine/vm/code.h"
 
@@ -158,7 +159,8 @@ bool CODE_Load(const DataBlock& block, size_t payload, uint32_t size)
         return false;
     }
     const size_t end = payload + size;
-    std::vector<Record> records(count);
+    // Every record is written before it is read: no zero fill.
+    std::vector<Record, UnfilledAllocator<Record>> records(count);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t offset = 0;
         block.Read(payload + 4 + 4 * static_cast<size_t>(i), &offset);

@@ -30,7 +30,7 @@ constexpr size_t kChunkHeaderBytes = 8;
 // Big files are read in pieces, so a stop request is heard between them.
 constexpr size_t kReadPieceBytes = size_t{16} << 20;
 
-std::string TagAt(const std::vector<uint8_t>& bytes, size_t offset)
+std::string TagAt(const GameBytes& bytes, size_t offset)
 {
     std::string tag(reinterpret_cast<const char*>(&bytes[offset]), 4);
     for (char& c : tag) {
@@ -59,7 +59,7 @@ DataBlock GameBlock() { return DataBlock(g_GameData.bytes.data(), g_GameData.byt
 bool ListChunks(std::vector<Chunk>* chunks)
 {
     chunks->clear();
-    const std::vector<uint8_t>& bytes = g_GameData.bytes;
+    const GameBytes& bytes = g_GameData.bytes;
     const DataBlock block = GameBlock();
     if (bytes.size() < kChunkHeaderBytes || std::memcmp(bytes.data(), "FORM", 4) != 0) {
         LoadFailure(g_GameData.path, "not a game data file (no \"FORM\" container)", 0);
@@ -198,9 +198,9 @@ bool GameFile_Read(const std::string& path)
                     4);
         return false;
     }
-    // The size is known and checked: one block, filled by read() straight
-    // from the file (one call below the piece size).
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    // The size is known and checked: one block, not zero-filled, filled by
+    // read() straight from the file (one call below the piece size).
+    GameBytes bytes(static_cast<size_t>(size));
     std::memcpy(bytes.data(), header, sizeof header);
     for (size_t at = sizeof header; at < bytes.size();) {
         const size_t piece = std::min(kReadPieceBytes, bytes.size() - at);

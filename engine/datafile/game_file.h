@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/datafile/game_bytes.h"
+
 struct GameDataFile {
     std::string path;
-    std::vector<uint8_t> bytes;
+    GameBytes bytes;  // not zero-filled before the read
     bool hasCode = false;
     std::vector<uint32_t> stringOffsets;     // STRG
     std::vector<uint32_t> globalScriptCode;  // GLOB: code indices run once at start

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/datafile/unfilled_allocator.h"
 #include "engine/platform/timing.h"
 #include "engine/platform/console.h"
 #include "engine/world/event_dispatch.h"
@@ -115,11 +116,6 @@ int32_t GrownCapacity(int32_t capacity, int32_t needed)
     return capacity + (needed - capacity + kListGrowth - 1) / kListGrowth * kListGrowth;
 }
 
-// Rebuilds the lists of every spec given (numbers 0 to its last, the other
-// numbers of its type emptied): one walk counts each list's entries, each
-// list is sized once, a second walk fills them in ascending object order.
-// (Two walks over the objects cost less than noting the events of the
-// first in a block of memory as large as the table's events.)
 // The collision pairs' walk: marks the objects and notes the collision
 // events; whether pairs are wanted (asked by the game, or any managed or
 // physics object) is known at its end, and only then are the noted pairs
@@ -172,8 +168,20 @@ void FileColPairs(const ColPairNotes& notes, int64_t start)
                           withCollisions, 0, g_ColPairs.Count());
 }
 
-// When colPairs is given, the fill walk takes the collision pairs' notes
-// too (one walk fewer over every object's map).
+// One listed event, noted by the walk: the list (type * kObjectListNumbers
+// + number) and the object.
+struct ListNote {
+    uint32_t list;
+    int32_t object;
+};
+
+// Rebuilds the lists of every spec given (numbers 0 to its last, the other
+// numbers of its type emptied): one walk over the objects counts each list
+// and notes its events in walk order, each list is sized once, then the
+// notes fill them, so each list holds ascending object indices. (The notes
+// are read in order from one compact array, where a second walk would fetch
+// every object and its map again.) When colPairs is given, the walk takes
+// the collision pairs' notes too.
 void BuildLists(const ListSpec* specs, size_t specCount, ColPairNotes* colPairs = nullptr)
 {
     const ListSpec* wanted[EVENT_TYPE_COUNT] = {};
@@ -182,10 +190,19 @@ void BuildLists(const ListSpec* specs, size_t specCount, ColPairNotes* colPairs 
         for (ObjectEventList& list : g_Lists[specs[s].type])
             list.count = 0;
     }
+    std::vector<ListNote, UnfilledAllocator<ListNote>> notes;
+    notes.reserve(static_cast<size_t>(ObjectIndexLimit()) * 4);
     // Counted in the list counts themselves, which the fill then redoes.
     ForEachListedEvent(
-        wanted, [](int32_t type, int32_t number, int32_t) { ++g_Lists[type][number].count; },
-        [](int32_t, CObject*) {});
+        wanted,
+        [&](int32_t type, int32_t number, int32_t objectIndex) {
+            ++g_Lists[type][number].count;
+            notes.push_back(ListNote{static_cast<uint32_t>(type * kObjectListNumbers + number), objectIndex});
+        },
+        [&](int32_t i, CObject* object) {
+            if (colPairs != nullptr)
+                colPairs->Visit(i, object);
+        });
     for (size_t s = 0; s < specCount; ++s) {
         for (int32_t number = 0; number <= specs[s].lastNumber; ++number) {
             ObjectEventList& list = g_Lists[specs[s].type][number];
@@ -201,17 +218,11 @@ void BuildLists(const ListSpec* specs, size_t specCount, ColPairNotes* colPairs 
             list.capacity = capacity;
         }
     }
-    ForEachListedEvent(
-        wanted,
-        [](int32_t type, int32_t number, int32_t objectIndex) {
-            ObjectEventList& list = g_Lists[type][number];
-            if (list.count < list.capacity)
-                list.objects[list.count++] = objectIndex;
-        },
-        [&](int32_t i, CObject* object) {
-            if (colPairs != nullptr)
-                colPairs->Visit(i, object);
-        });
+    for (const ListNote& note : notes) {
+        ObjectEventList& list = g_Lists[note.list / kObjectListNumbers][note.list % kObjectListNumbers];
+        if (list.count < list.capacity)
+            list.objects[list.count++] = note.object;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/world/objects_load.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine/vm/compiled_game.h"
 #include "engine/datafile/code_chunks.h"
 #include "engine/datafile/data_block.h"
+#include "engine/datafile/unfilled_allocator.h"
 #include "engine/datafile/game_header.h"
 #include "engine/vm/code.h"
 #include "engine/world/objects.h"
@@ -34,10 +36,13 @@ struct ParsedObject {
     size_t eventCount;
 };
 
+using EventArray = std::vector<ObjectRecord::Event, UnfilledAllocator<ObjectRecord::Event>>;
+using ParsedObjects = std::vector<ParsedObject, UnfilledAllocator<ParsedObject>>;
+
 // Reads one chunk; the first fault is reported and ends the read.
 class ObjectChunkReader {
 public:
-    ObjectChunkReader(const DataBlock& block, uint8_t version, std::vector<ObjectRecord::Event>* events)
+    ObjectChunkReader(const DataBlock& block, uint8_t version, EventArray* events)
         : m_block(block), m_events(events), m_version(version)
     {
     }
@@ -182,28 +187,33 @@ public:
 
 private:
     const DataBlock& m_block;
-    std::vector<ObjectRecord::Event>* m_events;
+    EventArray* m_events;
     uint8_t m_version;
 };
 
 // A parent chain that comes back on itself would make every ancestor walk
 // endless. The relation checked is the widest one the walks follow: a parent
-// index that names a loaded object.
-bool CheckParentCycles(ObjectChunkReader& reader, const std::vector<ParsedObject>& objects, uint32_t slotCount)
+// index that names a loaded object. The walk reads compact arrays by object
+// index (the parent index, whether a record was loaded there), not the
+// parsed records, which lie far apart in memory.
+bool CheckParentCycles(ObjectChunkReader& reader, const ParsedObjects& objects,
+                       const std::vector<int32_t>& parentOf, const std::vector<uint8_t>& loaded)
 {
     constexpr int32_t kNone = -1;
-    std::vector<int32_t> slotOf(slotCount, kNone);  // object index -> position in `objects`
-    for (size_t i = 0; i < objects.size(); ++i)
-        slotOf[static_cast<size_t>(objects[i].index)] = static_cast<int32_t>(i);
-    auto parentSlot = [&](size_t i) {
-        const int32_t parent = objects[i].record.parentIndex;
-        return parent >= 0 && static_cast<uint32_t>(parent) < slotCount ? slotOf[static_cast<size_t>(parent)] : kNone;
+    const size_t slotCount = parentOf.size();
+    auto parentSlot = [&](size_t at) {
+        const int32_t parent = parentOf[at];
+        return parent >= 0 && static_cast<size_t>(parent) < slotCount && loaded[static_cast<size_t>(parent)] != 0
+                   ? parent
+                   : kNone;
     };
 
     enum : uint8_t { kUnseen, kOnPath, kDone };
-    std::vector<uint8_t> state(objects.size(), kUnseen);
+    std::vector<uint8_t> state(slotCount, kUnseen);
     std::vector<size_t> path;
-    for (size_t start = 0; start < objects.size(); ++start) {
+    for (size_t start = 0; start < slotCount; ++start) {
+        if (loaded[start] == 0)
+            continue;
         path.clear();
         int32_t at = static_cast<int32_t>(start);
         while (at != kNone && state[static_cast<size_t>(at)] == kUnseen) {
@@ -212,9 +222,10 @@ bool CheckParentCycles(ObjectChunkReader& reader, const std::vector<ParsedObject
             at = parentSlot(static_cast<size_t>(at));
         }
         if (at != kNone && state[static_cast<size_t>(at)] == kOnPath) {
-            const ParsedObject& object = objects[static_cast<size_t>(at)];
-            return reader.Fail(object.recordAt + 28, "object " + std::to_string(object.index) +
-                                                         " is its own ancestor (parent cycle)");
+            const auto object = std::find_if(objects.begin(), objects.end(),
+                                             [&](const ParsedObject& parsed) { return parsed.index == at; });
+            return reader.Fail(object->recordAt + 28,
+                               "object " + std::to_string(at) + " is its own ancestor (parent cycle)");
         }
         for (size_t slot : path)
             state[slot] = kDone;
@@ -226,7 +237,7 @@ bool CheckParentCycles(ObjectChunkReader& reader, const std::vector<ParsedObject
 bool OBJT_Load(const DataBlock& block, size_t payload, uint32_t size)
 {
     ObjectTable_Create();
-    std::vector<ObjectRecord::Event> events;
+    EventArray events;
     ObjectChunkReader reader(block, g_GameHeader.version, &events);
     uint32_t count = 0;
     if (size < 4 || !block.Read(payload, &count))
@@ -237,8 +248,12 @@ bool OBJT_Load(const DataBlock& block, size_t payload, uint32_t size)
     if (count >= 0x7FFFFFFFu)
         return reader.Fail(payload, "object count " + std::to_string(count) + " too large");
 
-    std::vector<ParsedObject> objects;
+    // Filled by push_back only: their storage needs no zero fill.
+    ParsedObjects objects;
     objects.reserve(count);
+    // By object index, for the cycle check.
+    std::vector<int32_t> parentOf(count, -1);
+    std::vector<uint8_t> loaded(count, 0);
     // A guess of a few events per object spares most of the array's regrowth.
     events.reserve(static_cast<size_t>(count) * 2);
     for (uint32_t i = 0; i < count; ++i) {
@@ -252,9 +267,11 @@ bool OBJT_Load(const DataBlock& block, size_t payload, uint32_t size)
         ParsedObject object{static_cast<int32_t>(i), recordAt, nullptr, {}, 0, 0};
         if (!reader.ReadRecord(recordAt, &object))
             return false;
+        parentOf[i] = object.record.parentIndex;
+        loaded[i] = 1;
         objects.push_back(std::move(object));
     }
-    if (!CheckParentCycles(reader, objects, count))
+    if (!CheckParentCycles(reader, objects, parentOf, loaded))
         return false;
 
     // Everything is checked: build the table.

@@ -178,7 +178,7 @@ void RoomLayers_ResetIds()
 
 bool GameFile_ContainsPointer(const void* pointer)
 {
-    const std::vector<uint8_t>& bytes = g_GameData.bytes;
+    const auto& bytes = g_GameData.bytes;
     if (pointer == nullptr || bytes.empty())
         return false;
     const auto* p = static_cast<const uint8_t*>(pointer);

@@ -113,7 +113,9 @@ std::vector<int32_t> ElementIds(const CRoomLayer* layer)
     return ids;
 }
 
-uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at)
+// Over the writer's bytes or the loaded file's block.
+template <class Bytes>
+uint32_t WordAt(const Bytes& bytes, size_t at)
 {
     uint32_t word = 0;
     std::memcpy(&word, &bytes[at], 4);
@@ -145,7 +147,7 @@ protected:
         for (const RoomEntry& room : rooms)
             game.rooms.emplace_back(room);
         g_GameData.bytes = DataFile_Write(game, 17);
-        const std::vector<uint8_t>& image = g_GameData.bytes;
+        const auto& image = g_GameData.bytes;
         for (size_t at = 8; at + 8 <= image.size(); at += 8 + WordAt(image, at + 4)) {
             if (std::memcmp(&image[at], "ROOM", 4) == 0) {
                 testing::internal::CaptureStdout();

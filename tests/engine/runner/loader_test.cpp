@@ -163,7 +163,9 @@ size_t FindWords(const std::vector<uint8_t>& bytes, uint32_t first, uint32_t sec
     return 0;
 }
 
-uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at)
+// Over the writer's bytes or the loaded file's block.
+template <class Bytes>
+uint32_t WordAt(const Bytes& bytes, size_t at)
 {
     uint32_t word = 0;
     std::memcpy(&word, &bytes[at], 4);
@@ -291,7 +293,7 @@ TEST_P(LoaderTest, RoundTripBindsEveryPartOfTheGame)
 
     // The chains were patched in the script's bytecode; older bytecode is
     // renumbered.
-    const std::vector<uint8_t>& bytes = g_GameData.bytes;
+    const auto& bytes = g_GameData.bytes;
     EXPECT_EQ(WordAt(bytes, code + 4), kVariableWord | 100000u);
     EXPECT_EQ(WordAt(bytes, code + 12), version >= 15 ? (100000u | 0x6000000u) : 100000u);
     EXPECT_EQ(WordAt(bytes, code), version >= 15 ? kPushWord : 0x49020000u);

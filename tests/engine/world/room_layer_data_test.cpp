@@ -19,7 +19,9 @@
 
 namespace {
 
-uint32_t LayerWordAt(const std::vector<uint8_t>& bytes, size_t at)
+// Over the writer's bytes or the loaded file's block.
+template <class Bytes>
+uint32_t LayerWordAt(const Bytes& bytes, size_t at)
 {
     uint32_t word = 0;
     std::memcpy(&word, &bytes[at], 4);
@@ -191,7 +193,7 @@ protected:
     bool LoadRooms(std::vector<uint8_t> bytes, std::string* printed)
     {
         g_GameData.bytes = std::move(bytes);
-        const std::vector<uint8_t>& image = g_GameData.bytes;
+        const auto& image = g_GameData.bytes;
         size_t payload = 0;
         uint32_t size = 0;
         for (size_t at = 8; at + 8 <= image.size(); at += 8 + LayerWordAt(image, at + 4)) {
