@@ -67,6 +67,37 @@ bool Code_NameIsScriptShaped(const char* name)
            (CodeName_HasPrefix(name + 4, "Script") || CodeName_HasPrefix(name + 4, "GlobalScript"));
 }
 
+namespace {
+// The shapes of the compiled table's entries, by code index, as far as
+// asked: the names lie scattered in memory, and a large game's load asks for
+// tens of thousands of them, twice each.
+struct CodeShapeCache {
+    enum : uint8_t { kUnknown, kEvent, kScript };
+    const CompiledCodeEntry* table = nullptr;
+    int32_t count = 0;
+    std::vector<uint8_t> shapes;
+};
+CodeShapeCache g_ShapeCache;
+} // namespace
+
+bool Code_IndexIsScriptShaped(int32_t codeIndex)
+{
+    const CompiledCodeEntry* entry = Code_GetCompiledEntry(codeIndex);
+    if (entry == nullptr)
+        return false;
+    CodeShapeCache& cache = g_ShapeCache;
+    const CompiledGameInfo* game = g_CompiledGame;
+    if (cache.table != game->codeTable || cache.count != game->codeCount) {
+        cache.table = game->codeTable;
+        cache.count = game->codeCount;
+        cache.shapes.assign(static_cast<size_t>(std::max(game->codeCount, 0)), CodeShapeCache::kUnknown);
+    }
+    uint8_t& shape = cache.shapes[static_cast<size_t>(entry - game->codeTable)];
+    if (shape == CodeShapeCache::kUnknown)
+        shape = Code_NameIsScriptShaped(entry->name) ? CodeShapeCache::kScript : CodeShapeCache::kEvent;
+    return shape == CodeShapeCache::kScript;
+}
+
 const CompiledCodeEntry* Code_GetCompiledEntry(int32_t codeIndex)
 {
     const CompiledGameInfo* game = g_CompiledGame;
@@ -88,7 +119,7 @@ CCode::CCode(int32_t codeIndex, int32_t kindNumber)
         if (const CompiledCodeEntry* entry = Code_GetCompiledEntry(codeIndex)) {
             m_compiledEntry = entry;
             m_name = entry->name;
-            m_shape = Code_NameIsScriptShaped(entry->name) ? 1 : 0;
+            m_shape = Code_IndexIsScriptShaped(codeIndex) ? 1 : 0;
         }
     }
     m_text = "";
@@ -164,6 +195,7 @@ void Code_Free()
     g_CodeStore.Clear();
     g_CodeTable.clear();
     g_CodeTable.shrink_to_fit();
+    g_ShapeCache = CodeShapeCache{};
 }
 
 bool Code_Run(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t)

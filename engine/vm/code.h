@@ -78,6 +78,12 @@ const CompiledCodeEntry* Code_GetCompiledEntry(int32_t codeIndex);
 // Whether a compiled function's name marks the script shape ("vsl_Script"
 // or "vsl_GlobalScript" prefix).
 bool Code_NameIsScriptShaped(const char* name);
+// The same for the compiled table's entry of a code index (bit 31 ignored;
+// false outside the table). Answers are kept per index for the table in use
+// (dropped when the program's table or its count changes, and by Code_Free),
+// so a load that asks once per code entry and once per object event reads
+// each name once.
+bool Code_IndexIsScriptShaped(int32_t codeIndex);
 // Script-shaped entries carry the script's function in the table's single
 // pointer type: the game stores it with CompiledEntry_FromScript and the
 // engine takes it back with CompiledEntry_ScriptFunction (a round trip of

@@ -180,7 +180,7 @@ public:
         // A script's entry run as an event would be called with the wrong
         // arguments. (Only a script-shaped name is a fault here: the message
         // is made only then.)
-        if (Code_NameIsScriptShaped(g_CompiledGame->codeTable[*codeIndex].name))
+        if (Code_IndexIsScriptShaped(*codeIndex))
             return Fail(codeAt, CompiledCode_ShapeFault(*codeIndex, CodeUse::Event));
         return true;
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "engine/runtime/strings.h"
 #include "tests/engine/vm/vm_fixture.h"
 
@@ -142,4 +145,46 @@ TEST_F(CodeTest, FreeingTheTableVisitsOneLinkPerObject)
     EXPECT_EQ(Code_ListedCount(), listedBefore);
     EXPECT_EQ(Code_GetCount(), 0);
     EXPECT_LE(Code_ListSteps() - stepsBefore, kObjects);
+}
+
+namespace {
+void NoEvent(CInstance*, CInstance*) {}
+} // namespace
+
+// The shape by code index answers what the name answers, for every entry,
+// also after the table grew or was swapped since an answer was kept.
+TEST_F(CodeTest, ShapeByIndexFollowsTheNamesOfTheTableInUse)
+{
+    const char* const names[] = {"vsl_Script_s0",        "vsl_GlobalScript_g", "vsl_Object_o_Step_0",
+                                 "vsl_Scrip",            "vsl_RoomCC_r0",      "Script_x",
+                                 "vsl_ScriptLike_Event", ""};
+    for (const char* name : names)
+        AddCode(name, &NoEvent);
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(names)); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(Code_IndexIsScriptShaped(i), Code_NameIsScriptShaped(names[i]));
+        EXPECT_EQ(Code_IndexIsScriptShaped(static_cast<int32_t>(0x80000000u | static_cast<uint32_t>(i))),
+                  Code_NameIsScriptShaped(names[i]));
+    }
+    EXPECT_FALSE(Code_IndexIsScriptShaped(static_cast<int32_t>(std::size(names))));
+    EXPECT_FALSE(Code_IndexIsScriptShaped(-1));
+
+    // An entry added after the answers were kept is answered from its name.
+    const int32_t added = AddCode("vsl_Script_late", &NoEvent);
+    EXPECT_TRUE(Code_IndexIsScriptShaped(added));
+    // A code object takes its shape from the table in use.
+    CCode code(added, 0);
+    EXPECT_TRUE(code.IsScriptShaped());
+
+    // Another program's table of the same size answers from its own names.
+    CompiledGameInfo other = *g_CompiledGame;
+    std::vector<CompiledCodeEntry> swapped(m_codes.begin(), m_codes.end());
+    for (CompiledCodeEntry& entry : swapped)
+        entry.name = "vsl_Script_swapped";
+    other.codeTable = swapped.data();
+    const CompiledGameInfo* saved = g_CompiledGame;
+    g_CompiledGame = &other;
+    EXPECT_TRUE(Code_IndexIsScriptShaped(2));
+    g_CompiledGame = saved;
+    EXPECT_FALSE(Code_IndexIsScriptShaped(2));
 }
