@@ -22,7 +22,7 @@
 
 namespace {
 
-struct ObjectShape {
+struct MergeObjectShape {
     int32_t index;
     int32_t parent;
     std::vector<std::pair<int32_t, int32_t>> events;  // (type, number), record order
@@ -31,29 +31,29 @@ struct ObjectShape {
 
 struct MergeCase {
     const char* what;
-    std::vector<ObjectShape> objects;
+    std::vector<MergeObjectShape> objects;
 };
 
 // A chain of `depth` objects, index i the parent of i + 1: each overrides
 // the step event and adds a user event of its own.
-std::vector<ObjectShape> Chain(int32_t depth)
+std::vector<MergeObjectShape> MergeChain(int32_t depth)
 {
-    std::vector<ObjectShape> chain;
+    std::vector<MergeObjectShape> chain;
     for (int32_t i = 0; i < depth; ++i)
         chain.push_back({i, i - 1, {{EVENT_STEP, 0}, {EVENT_OTHER, 10 + i}}});
     return chain;
 }
 
 // A parent with `events` events and a child with one of them and one more.
-std::vector<ObjectShape> WideParent(int32_t events)
+std::vector<MergeObjectShape> MergeWideParent(int32_t events)
 {
-    ObjectShape parent{0, -1, {}};
+    MergeObjectShape parent{0, -1, {}};
     for (int32_t e = 0; e < events; ++e)
         parent.events.emplace_back(EVENT_OTHER, e);
     return {parent, {1, 0, {{EVENT_OTHER, 3}, {EVENT_DRAW, 0}}}, {2, 1, {}}};
 }
 
-std::vector<MergeCase> Cases()
+std::vector<MergeCase> MergeCases()
 {
     return {
         {"child overrides its parent",
@@ -67,8 +67,8 @@ std::vector<MergeCase> Cases()
          {{0, 5, {{EVENT_STEP, 0}}}, {3, -1, {{EVENT_CREATE, 0}, {EVENT_STEP, 0}}}, {5, 3, {{EVENT_DRAW, 0}}}}},
         {"a parent that names no object",
          {{0, 2, {{EVENT_STEP, 0}}}, {1, 0, {{EVENT_CREATE, 0}}}}},
-        {"a chain deeper than a first map", Chain(40)},
-        {"a parent with many more events than its child", WideParent(37)},
+        {"a chain deeper than a first map", MergeChain(40)},
+        {"a parent with many more events than its child", MergeWideParent(37)},
         {"repeated keys in one record",
          {{0, -1, {{EVENT_STEP, 0}, {EVENT_STEP, 0}, {EVENT_CREATE, 0}, {EVENT_STEP, 0}}},
           {1, 0, {{EVENT_CREATE, 0}, {EVENT_CREATE, 0}}}}},
@@ -80,22 +80,22 @@ std::vector<MergeCase> Cases()
     };
 }
 
-void NoCode(CInstance*, CInstance*) {}
+void MergeTestCode(CInstance*, CInstance*) {}
 
 class ObjectMergeTest : public EventTest {
 protected:
     void SetUp() override
     {
         EventTest::SetUp();
-        m_code = AddCode("vsl_Object_merge_Event_0", NoCode);
+        m_code = AddCode("vsl_Object_merge_Event_0", MergeTestCode);
     }
 
     // Files the objects as the loader does (store ones) or by hand, each
     // event with its own CEvent; answers, per object, its own events by key.
-    std::map<int32_t, std::map<int64_t, CEvent*>> Build(const std::vector<ObjectShape>& shapes)
+    std::map<int32_t, std::map<int64_t, CEvent*>> Build(const std::vector<MergeObjectShape>& shapes)
     {
         std::map<int32_t, std::map<int64_t, CEvent*>> own;
-        for (const ObjectShape& shape : shapes) {
+        for (const MergeObjectShape& shape : shapes) {
             CObject* object = nullptr;
             if (shape.byHand) {
                 object = AddObject(shape.index, shape.parent);
@@ -117,13 +117,13 @@ protected:
     }
 
     // The model: own events, then each ancestor's own ones, nearest first.
-    static std::map<int64_t, CEvent*> Merged(const std::vector<ObjectShape>& shapes,
+    static std::map<int64_t, CEvent*> Merged(const std::vector<MergeObjectShape>& shapes,
                                              std::map<int32_t, std::map<int64_t, CEvent*>>& own, int32_t index)
     {
         std::map<int64_t, CEvent*> merged = own[index];
         std::set<int32_t> seen{index};
         auto parentOf = [&](int32_t at) {
-            for (const ObjectShape& shape : shapes) {
+            for (const MergeObjectShape& shape : shapes) {
                 if (shape.index == at)
                     return shape.parent;
             }
@@ -142,11 +142,11 @@ protected:
 
 TEST_F(ObjectMergeTest, EveryObjectHoldsItsOwnEventsThenItsNearestAncestorsOnes)
 {
-    for (const MergeCase& merge : Cases()) {
+    for (const MergeCase& merge : MergeCases()) {
         SCOPED_TRACE(merge.what);
         auto own = Build(merge.objects);
         Prepare();
-        for (const ObjectShape& shape : merge.objects) {
+        for (const MergeObjectShape& shape : merge.objects) {
             SCOPED_TRACE("object " + std::to_string(shape.index));
             const CObject* object = ObjectType_Find(shape.index);
             ASSERT_NE(object, nullptr);

@@ -148,7 +148,7 @@ TEST_F(CodeTest, FreeingTheTableVisitsOneLinkPerObject)
 }
 
 namespace {
-void NoEvent(CInstance*, CInstance*) {}
+void ShapeTestEvent(CInstance*, CInstance*) {}
 } // namespace
 
 // The shape by code index answers what the name answers, for every entry,
@@ -159,7 +159,7 @@ TEST_F(CodeTest, ShapeByIndexFollowsTheNamesOfTheTableInUse)
                                  "vsl_Scrip",            "vsl_RoomCC_r0",      "Script_x",
                                  "vsl_ScriptLike_Event", ""};
     for (const char* name : names)
-        AddCode(name, &NoEvent);
+        AddCode(name, &ShapeTestEvent);
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(names)); ++i) {
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(Code_IndexIsScriptShaped(i), Code_NameIsScriptShaped(names[i]));
@@ -170,7 +170,7 @@ TEST_F(CodeTest, ShapeByIndexFollowsTheNamesOfTheTableInUse)
     EXPECT_FALSE(Code_IndexIsScriptShaped(-1));
 
     // An entry added after the answers were kept is answered from its name.
-    const int32_t added = AddCode("vsl_Script_late", &NoEvent);
+    const int32_t added = AddCode("vsl_Script_late", &ShapeTestEvent);
     EXPECT_TRUE(Code_IndexIsScriptShaped(added));
     // A code object takes its shape from the table in use.
     CCode code(added, 0);
