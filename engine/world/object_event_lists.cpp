@@ -190,8 +190,9 @@ void BuildLists(const ListSpec* specs, size_t specCount, ColPairNotes* colPairs 
         for (ObjectEventList& list : g_Lists[specs[s].type])
             list.count = 0;
     }
+    // A full build notes a few events per object; one type's rebuild fewer.
     std::vector<ListNote, UnfilledAllocator<ListNote>> notes;
-    notes.reserve(static_cast<size_t>(ObjectIndexLimit()) * 4);
+    notes.reserve(static_cast<size_t>(ObjectIndexLimit()) * (specCount > 1 ? 4 : 1));
     // Counted in the list counts themselves, which the fill then redoes.
     ForEachListedEvent(
         wanted,
