@@ -548,6 +548,8 @@ void KZObjectBase_Register(KZObjectBase* object)
     GCGeneration_NoteIndex(object->m_generation, object->m_gcIndex);
     if (!IsCollectorOwnClass(object))
         GCObjectTable_SetUnlinkOnDeath(object->m_gcIndex);
+    else if (typeid(*object) != typeid(CWeakRef))
+        GCObjectTable_SetPlainPreFree(object->m_gcIndex);
 }
 
 namespace {
