@@ -275,13 +275,15 @@ int32_t CBucketBase::RefreshReserveTarget(int32_t limit)
     return target;
 }
 
-int32_t CBucketBase::PrepareReserve(size_t elementSize, size_t chunkBytes)
+int32_t CBucketBase::PrepareReserve(size_t elementSize, size_t chunkBytes, StopPreparing stop)
 {
     if (!IsReady())
         return 0;
     const size_t blockBytes = kChunkHeaderBytes + chunkBytes + elementSize;
     int32_t added = 0;
     for (;;) {
+        if (stop != nullptr && stop())
+            return added;
         {
             MutexLock lock(m_mutex);
             if (m_reserveCount >= m_reserveTarget.load(std::memory_order_relaxed))

@@ -83,9 +83,11 @@ public:
     // most made between two calls, decaying by a sixteenth a call, at most
     // limit); PrepareReserve then obtains and faults in blocks until the
     // reserve holds that many, without holding the pool lock meanwhile, and
-    // answers how many it added.
+    // answers how many it added; it stops early once stop (when given)
+    // answers true, asked before each block.
+    using StopPreparing = bool (*)();
     int32_t RefreshReserveTarget(int32_t limit);
-    int32_t PrepareReserve(size_t elementSize, size_t chunkBytes);
+    int32_t PrepareReserve(size_t elementSize, size_t chunkBytes, StopPreparing stop = nullptr);
     CBucketReserveStats ReserveStats();
 
     // The most blocks a reserve holds.
@@ -188,10 +190,10 @@ public:
         return TakeBatchOf(ElemSize, ChunkBytes, wanted, batch);
     }
     // Fills the chunk reserve up to its target (see CBucketBase).
-    int32_t PrepareReserve()
+    int32_t PrepareReserve(StopPreparing stop = nullptr)
         requires(General)
     {
-        return CBucketBase::PrepareReserve(ElemSize, ChunkBytes);
+        return CBucketBase::PrepareReserve(ElemSize, ChunkBytes, stop);
     }
     // Puts a chain of elements (linked, poisoned) back on top of the free list.
     void ReturnChain(void* head, void* tail, int32_t count)

@@ -94,6 +94,12 @@ void ProcessBatch()
     }
 }
 
+bool BatchWaiting()
+{
+    return s_done.load(std::memory_order_acquire) < s_requests.load(std::memory_order_acquire) &&
+           !s_hold.load(std::memory_order_acquire);
+}
+
 void SleepFor(int64_t us)
 {
     std::unique_lock<std::mutex> lock(s_sleepMutex);
@@ -137,7 +143,9 @@ int64_t ThreadMain(CThread*)
         // The pools' next chunks are faulted in here rather than on the main
         // thread in the middle of a frame. Not part of the work time, which
         // is the batch's.
-        Mem_PrepareChunkReserves(batchEnd);
+        // A batch handed over meanwhile comes first: recycled objects spare
+        // more fresh memory than a reserve saves faults.
+        Mem_PrepareChunkReserves(batchEnd, &BatchWaiting);
         if (!first) {
             const int64_t now = batchEnd;
             s_lastWorkTime.store(static_cast<int32_t>(now - start), std::memory_order_relaxed);

@@ -816,7 +816,7 @@ int64_t s_reserveRefreshedUs = INT64_MIN;
 
 } // namespace
 
-int32_t Mem_PrepareChunkReserves(int64_t nowUs)
+int32_t Mem_PrepareChunkReserves(int64_t nowUs, bool (*stop)())
 {
     if (g_PoolState.load(std::memory_order_acquire) != kPoolsReady)
         return 0;
@@ -828,7 +828,7 @@ int32_t Mem_PrepareChunkReserves(int64_t nowUs)
         added += WithGeneralPool(index, [&](auto& pool) {
             if (refresh)
                 pool.RefreshReserveTarget(static_cast<int32_t>(kReserveBytesPerPool / kClassChunkBlockBytes[index]));
-            return pool.PrepareReserve();
+            return pool.PrepareReserve(stop);
         });
     }
     return added;

@@ -55,9 +55,11 @@ void Mem_EnablePools();
 // how many chunk blocks to keep ready from the chunks the pool made lately
 // (re-read at most every kMemReserveRefreshUs of nowUs), then obtains and
 // faults in blocks up to that many, so that a pool that runs dry does not
-// fault fresh pages on the allocating thread. Answers the blocks added.
+// fault fresh pages on the allocating thread. Asks stop (when given) before
+// each block and ends once it answers true (the thread has more urgent
+// work). Answers the blocks added.
 constexpr int64_t kMemReserveRefreshUs = 16000;
-int32_t Mem_PrepareChunkReserves(int64_t nowUs);
+int32_t Mem_PrepareChunkReserves(int64_t nowUs, bool (*stop)() = nullptr);
 
 // The manager's own lock ("MemoryManagerMutex"). Callers outside the manager
 // take it only around work that allocates and frees nothing (the string
