@@ -20,6 +20,7 @@
 // benchmark loop as manual times.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,6 +36,7 @@
 #include "bench/support/process_memory.h"
 #include "engine/platform/timing.h"
 #include "engine/runner/engine_hooks.h"
+#include "engine/runtime/bucket.h"
 #include "engine/runtime/gc.h"
 #include "engine/runtime/gc_generations.h"
 #include "engine/runtime/gc_object_table.h"
@@ -90,6 +92,13 @@ double ProcessCpuMicroseconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
+
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 // Makes the peak resident size start again from the current one.
@@ -329,6 +338,8 @@ void EngineChurn(bool withFields, ChurnResult* r)
     const bool trace = std::getenv("KAVO_GC_BENCH_TRACE") != nullptr;
     for (int32_t frame = 0; frame < kFrames; ++frame) {
         const int32_t freeAtStart = ObjectFreeList_Count(OBJECT_KIND_STRUCT);
+        const long faultsAtStart = trace ? MinorFaults() : 0;
+        const CBucketReserveStats reserveAtStart = trace ? g_Bucket128.ReserveStats() : CBucketReserveStats{};
         const double cpuStart = ProcessCpuMicroseconds();
         const auto start = std::chrono::steady_clock::now();
         for (int32_t i = 0; i < kGarbagePerFrame; ++i)
@@ -346,16 +357,23 @@ void EngineChurn(bool withFields, ChurnResult* r)
         r->mark.push_back(static_cast<double>(step.markUs));
         r->sweep.push_back(static_cast<double>(step.sweepUs + step.disposeUs));
         r->compact.push_back(static_cast<double>(step.compactUs + step.promoteUs));
-        if (trace)
+        if (trace) {
+            // The process's minor faults (both threads), and the 128-byte
+            // pool's chunks made from its reserve and on the main thread.
+            const CBucketReserveStats reserve = g_Bucket128.ReserveStats();
             std::fprintf(stderr,
                          "frame %.0f churn %.0f free %d depth %d state %d freed %d marked %d minwork %d mark %lld sweep %lld promote %lld "
-                         "compact %lld live %d table %d remembered %d/%d/%d/%d\n",
+                         "compact %lld live %d table %d remembered %d/%d/%d/%d faults %ld chunks %lld/%lld reserve %d/%d\n",
                          us, churnUs, freeAtStart, step.depth, GC_State(), step.freed, step.marked, g_GC.minWork,
                          static_cast<long long>(step.markUs), static_cast<long long>(step.sweepUs),
                          static_cast<long long>(step.promoteUs), static_cast<long long>(step.compactUs),
                          GC_LiveObjectCount(), g_GCObjectTable.capacity, g_GCGenerations[0].remembered.count,
                          g_GCGenerations[1].remembered.count, g_GCGenerations[2].remembered.count,
-                         g_GCGenerations[3].remembered.count);
+                         g_GCGenerations[3].remembered.count, MinorFaults() - faultsAtStart,
+                         static_cast<long long>(reserve.taken - reserveAtStart.taken),
+                         static_cast<long long>(reserve.madeOnDemand - reserveAtStart.madeOnDemand), reserve.waiting,
+                         reserve.target);
+        }
     }
     r->peakBytes = static_cast<double>(PeakResidentBytes() - residentAtStart);
     r->liveObjects = GC_LiveObjectCount();

@@ -41,14 +41,18 @@ __attribute__((no_sanitize("address"))) void StoreLink(void* element, void* next
 void AdviseLargePages(void* chunk, size_t bytes)
 {
     constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
-    static uintptr_t s_arenaLow = 0;  // the lowest window advised in the arena
+    // The lowest window advised in the arena; chunks are made by the
+    // allocating threads and by the thread that prepares reserves.
+    static std::atomic<uintptr_t> s_arenaLow{0};
     uintptr_t first = reinterpret_cast<uintptr_t>(chunk) & ~(kLargePage - 1);
     uintptr_t last = (reinterpret_cast<uintptr_t>(chunk) + bytes + kLargePage - 1) & ~(kLargePage - 1);
     const auto arenaBreak = reinterpret_cast<uintptr_t>(sbrk(0));
     if (arenaBreak != static_cast<uintptr_t>(-1) && reinterpret_cast<uintptr_t>(chunk) < arenaBreak &&
         arenaBreak - reinterpret_cast<uintptr_t>(chunk) < (uintptr_t{1} << 36)) {
-        s_arenaLow = s_arenaLow == 0 ? first : std::min(s_arenaLow, first);
-        first = s_arenaLow;
+        uintptr_t low = s_arenaLow.load(std::memory_order_relaxed);
+        while ((low == 0 || first < low) && !s_arenaLow.compare_exchange_weak(low, first, std::memory_order_relaxed)) {
+        }
+        first = std::min(first, s_arenaLow.load(std::memory_order_relaxed));
         last = std::max(last, arenaBreak);
     }
     madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
@@ -65,6 +69,25 @@ void PopulatePages(void* chunk, size_t bytes)
     const uintptr_t last = (reinterpret_cast<uintptr_t>(chunk) + bytes) & ~(page - 1);
     if (last > first)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
+
+std::atomic<BucketReserveHook> s_reserveHook{nullptr};
+
+// A chunk block from the heap path, advised and faulted in; null when the
+// heap has none.
+void* ObtainChunkBlock(size_t blockBytes)
+{
+    // The chunk is taken as the heap gives it, not cleared: a cleared block
+    // that the C heap reuses would be filled once here and again as each
+    // element is first written. The elements are neither filled nor linked
+    // here; each gets its bytes (zeros or the fresh fill) when it leaves the
+    // fresh range.
+    void* chunk = Mem_Alloc(blockBytes, __FILE__, __LINE__, false);
+    if (chunk == nullptr)
+        return nullptr;
+    AdviseLargePages(chunk, blockBytes);
+    PopulatePages(chunk, blockBytes);
+    return chunk;
 }
 
 unsigned char* ElementAreaStart(void* chunk) { return static_cast<unsigned char*>(chunk) + kChunkHeaderBytes; }
@@ -194,17 +217,23 @@ void CBucketBase::NoteSegment(void* tail, int32_t count)
     m_segments[m_segmentCount++] = Segment{tail, count};
 }
 
-bool CBucketBase::MakeChunk(size_t elementSize, size_t chunkBytes, bool general)
+BucketReserveHook Bucket_SetReserveHook(BucketReserveHook hook) { return s_reserveHook.exchange(hook); }
+
+bool CBucketBase::MakeChunk(size_t elementSize, size_t chunkBytes, bool general, bool* fromReserve)
 {
-    // The chunk is taken as the heap gives it, not cleared: a cleared block
-    // that the C heap reuses would be filled once here and again as each
-    // element is first written. The elements are neither filled nor linked
-    // here; each gets its bytes (zeros or the fresh fill) when it leaves the
-    // fresh range.
     const size_t blockBytes = kChunkHeaderBytes + chunkBytes + elementSize;
-    void* chunk = Mem_Alloc(blockBytes, __FILE__, __LINE__, false);
-    if (chunk == nullptr)
-        return false;
+    void* chunk = nullptr;
+    if (m_reserveCount > 0) {
+        chunk = m_reserve[--m_reserveCount];
+        m_reserve[m_reserveCount] = nullptr;
+        ++m_reserveTaken;
+        *fromReserve = true;
+    } else {
+        chunk = ObtainChunkBlock(blockBytes);
+        if (chunk == nullptr)
+            return false;
+        ++m_madeOnDemand;
+    }
     CBucketBase* owner = general ? this : nullptr;
     std::memcpy(static_cast<unsigned char*>(chunk) + 8, &owner, sizeof owner);
     // A chunk the table cannot hold could never be traced back to this
@@ -213,8 +242,6 @@ bool CBucketBase::MakeChunk(size_t elementSize, size_t chunkBytes, bool general)
         return false;
     StoreLink(chunk, m_chunks);
     m_chunks = chunk;
-    AdviseLargePages(chunk, blockBytes);
-    PopulatePages(chunk, blockBytes);
     ASAN_POISON_MEMORY_REGION(ElementAreaStart(chunk), chunkBytes + elementSize);
 
     const auto start = reinterpret_cast<uintptr_t>(chunk) + kChunkHeaderBytes + elementSize;
@@ -225,14 +252,89 @@ bool CBucketBase::MakeChunk(size_t elementSize, size_t chunkBytes, bool general)
     return true;
 }
 
+void CBucketBase::NoteReserveTaken(bool fromReserve)
+{
+    if (!fromReserve)
+        return;
+    if (BucketReserveHook hook = s_reserveHook.load(std::memory_order_acquire))
+        hook();
+}
+
+int32_t CBucketBase::RefreshReserveTarget(int32_t limit)
+{
+    int64_t made = 0;
+    {
+        MutexLock lock(m_mutex);
+        made = m_reserveTaken + m_madeOnDemand;
+    }
+    const auto recent = static_cast<int32_t>(std::min<int64_t>(made - m_madeSeen, kMaxReserve));
+    m_madeSeen = made;
+    const int32_t decayed = m_reserveTarget.load(std::memory_order_relaxed) * 15 / 16;
+    const int32_t target = std::clamp(std::max(recent, decayed), 0, std::clamp(limit, 0, kMaxReserve));
+    m_reserveTarget.store(target, std::memory_order_relaxed);
+    return target;
+}
+
+int32_t CBucketBase::PrepareReserve(size_t elementSize, size_t chunkBytes, StopPreparing stop)
+{
+    if (!IsReady())
+        return 0;
+    const size_t blockBytes = kChunkHeaderBytes + chunkBytes + elementSize;
+    int32_t added = 0;
+    for (;;) {
+        if (stop != nullptr && stop())
+            return added;
+        {
+            MutexLock lock(m_mutex);
+            if (m_reserveCount >= m_reserveTarget.load(std::memory_order_relaxed))
+                return added;
+        }
+        // Obtained and faulted in without the pool lock: the allocating
+        // threads go on meanwhile.
+        void* block = ObtainChunkBlock(blockBytes);
+        if (block == nullptr)
+            return added;
+        bool kept = false;
+        {
+            MutexLock lock(m_mutex);
+            if (m_reserveCount < kMaxReserve) {
+                m_reserve[m_reserveCount++] = block;
+                ++m_reservePrepared;
+                kept = true;
+            }
+        }
+        if (!kept) {
+            Mem_Free(block);
+            return added;
+        }
+        ++added;
+    }
+}
+
+CBucketReserveStats CBucketBase::ReserveStats()
+{
+    CBucketReserveStats stats;
+    stats.target = m_reserveTarget.load(std::memory_order_relaxed);
+    if (!IsReady())
+        return stats;
+    MutexLock lock(m_mutex);
+    stats.prepared = m_reservePrepared;
+    stats.taken = m_reserveTaken;
+    stats.madeOnDemand = m_madeOnDemand;
+    stats.waiting = m_reserveCount;
+    return stats;
+}
+
 void* CBucketBase::PopElementOf(size_t elementSize, size_t chunkBytes, bool general, bool zeroFill)
 {
     void* element;
     uintptr_t freshLow = 0;
     bool fresh = false;
+    bool fromReserve = false;
     {
         MutexLock lock(m_mutex);
-        if (m_freeList == nullptr && m_freshHigh == m_freshLow && !MakeChunk(elementSize, chunkBytes, general))
+        if (m_freeList == nullptr && m_freshHigh == m_freshLow &&
+            !MakeChunk(elementSize, chunkBytes, general, &fromReserve))
             return nullptr;
         // Linked elements lie above the fresh range: they were freed after
         // the newest chunk was made.
@@ -250,6 +352,7 @@ void* CBucketBase::PopElementOf(size_t elementSize, size_t chunkBytes, bool gene
         --m_freeCount;
         ++m_usedCount;
     }
+    NoteReserveTaken(fromReserve);
     ASAN_UNPOISON_MEMORY_REGION(element, elementSize);
     if (zeroFill)
         std::memset(element, 0, elementSize);
@@ -263,6 +366,15 @@ int32_t CBucketBase::TakeBatchOf(size_t elementSize, size_t chunkBytes, int32_t 
     *batch = CBucketBatch{};
     if (wanted <= 0)
         return 0;
+    bool fromReserve = false;
+    const int32_t count = TakeBatchLocked(elementSize, chunkBytes, wanted, batch, &fromReserve);
+    NoteReserveTaken(fromReserve);
+    return count;
+}
+
+int32_t CBucketBase::TakeBatchLocked(size_t elementSize, size_t chunkBytes, int32_t wanted, CBucketBatch* batch,
+                                     bool* fromReserve)
+{
     MutexLock lock(m_mutex);
     int32_t count = 0;
     if (m_freeList != nullptr) {
@@ -286,7 +398,7 @@ int32_t CBucketBase::TakeBatchOf(size_t elementSize, size_t chunkBytes, int32_t 
         m_freeList = LoadLink(tail);
         StoreLink(tail, nullptr);
     } else {
-        if (m_freshHigh == m_freshLow && !MakeChunk(elementSize, chunkBytes, true))
+        if (m_freshHigh == m_freshLow && !MakeChunk(elementSize, chunkBytes, true, fromReserve))
             return 0;
         count = std::min(wanted, FreshCount(elementSize));
         batch->freshHigh = m_freshHigh;

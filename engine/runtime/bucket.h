@@ -12,6 +12,12 @@
 // leaves the range (zeros when asked zero-filled, else the fresh fill 0x78),
 // so a new chunk costs no pass over its memory. Fresh elements are never
 // written until handed out.
+// A general pool also keeps a short reserve of chunk blocks that another
+// thread (the collector's) has obtained and faulted in ahead of need
+// (PrepareReserve): a pool that runs dry takes one of those instead of
+// faulting fresh pages on the allocating thread. A reserved block is not a
+// chunk yet: it holds no elements, is in no count and not in the chunk
+// table until taken.
 // Invariant: used count + free count = elements in all chunks. The pool's own
 // free count is its linked elements plus its fresh range; elements it lent to
 // the threads' caches (memory_manager.cpp) are in its own used count, and
@@ -36,6 +42,15 @@ struct CBucketBatch {
     uintptr_t freshLow = 0;  // fresh elements lie at [freshLow, freshHigh)
     uintptr_t freshHigh = 0;
     int32_t count = 0;
+};
+
+// What a general pool's chunk reserve has done since start-up.
+struct CBucketReserveStats {
+    int64_t prepared = 0;     // blocks obtained and faulted in ahead of need
+    int64_t taken = 0;        // chunks made from a reserved block
+    int64_t madeOnDemand = 0; // chunks made on the allocating thread
+    int32_t waiting = 0;      // blocks in the reserve now
+    int32_t target = 0;       // blocks the preparing thread keeps ready
 };
 
 class CBucketBase {
@@ -63,6 +78,21 @@ public:
     int32_t UsedCount();
     int32_t FreeCount();
 
+    // Reserve of chunk blocks (general pools). RefreshReserveTarget sets how
+    // many blocks to keep ready from the chunks made since its last call (the
+    // most made between two calls, decaying by a sixteenth a call, at most
+    // limit); PrepareReserve then obtains and faults in blocks until the
+    // reserve holds that many, without holding the pool lock meanwhile, and
+    // answers how many it added; it stops early once stop (when given)
+    // answers true, asked before each block.
+    using StopPreparing = bool (*)();
+    int32_t RefreshReserveTarget(int32_t limit);
+    int32_t PrepareReserve(size_t elementSize, size_t chunkBytes, StopPreparing stop = nullptr);
+    CBucketReserveStats ReserveStats();
+
+    // The most blocks a reserve holds.
+    static constexpr int32_t kMaxReserve = 32;
+
 protected:
     ~CBucketBase() = default;
 
@@ -76,7 +106,12 @@ protected:
 private:
     void PushFree(void* element, size_t elementSize);
     void NoteSegment(void* tail, int32_t count);
-    bool MakeChunk(size_t elementSize, size_t chunkBytes, bool general);
+    // Makes a chunk from a reserved block when there is one (setting
+    // *fromReserve), else from the heap path.
+    bool MakeChunk(size_t elementSize, size_t chunkBytes, bool general, bool* fromReserve);
+    static void NoteReserveTaken(bool fromReserve);
+    int32_t TakeBatchLocked(size_t elementSize, size_t chunkBytes, int32_t wanted, CBucketBatch* batch,
+                            bool* fromReserve);
     int32_t FreshCount(size_t elementSize) const;
 
     // The free list's top as runs of known length and last element, most
@@ -103,6 +138,16 @@ private:
     // The fresh range of the newest chunk, handed out from the top down.
     uintptr_t m_freshLow = 0;
     uintptr_t m_freshHigh = 0;
+
+    // Under the pool lock, except m_reserveTarget and m_madeSeen, which only
+    // the preparing thread uses.
+    void* m_reserve[kMaxReserve] = {};
+    int32_t m_reserveCount = 0;
+    int64_t m_reservePrepared = 0;
+    int64_t m_reserveTaken = 0;
+    int64_t m_madeOnDemand = 0;
+    std::atomic<int32_t> m_reserveTarget{0};
+    int64_t m_madeSeen = 0;
 };
 
 template <size_t ElemSize, size_t ChunkBytes, bool General>
@@ -143,6 +188,12 @@ public:
         requires(General)
     {
         return TakeBatchOf(ElemSize, ChunkBytes, wanted, batch);
+    }
+    // Fills the chunk reserve up to its target (see CBucketBase).
+    int32_t PrepareReserve(StopPreparing stop = nullptr)
+        requires(General)
+    {
+        return CBucketBase::PrepareReserve(ElemSize, ChunkBytes, stop);
     }
     // Puts a chain of elements (linked, poisoned) back on top of the free list.
     void ReturnChain(void* head, void* tail, int32_t count)
@@ -202,6 +253,11 @@ void Bucket_FillFresh(void* element, size_t elementSize, uintptr_t rangeLow);
 
 // Set to 1 by CheckFreeList just before it stops the process.
 extern std::atomic<int> g_BucketCorrupted;
+
+// Called (outside every pool lock) after a pool has made a chunk from its
+// reserve, so that the preparing thread can refill it; null for none.
+using BucketReserveHook = void (*)();
+BucketReserveHook Bucket_SetReserveHook(BucketReserveHook hook);
 
 // Manager side, implemented in memory_manager.cpp: the manager's lock (taken
 // after a pool's own) and the entry of a general pool's new chunk in the

@@ -152,7 +152,7 @@ int32_t GCObjectTable_Add(KZObjectBase* object)
     }
     KAVO_ASSERT_MSG(index >= 0, "the table grows before it can run out of free slots");
     t.objects[index] = object;
-    t.generations[index] = 0;  // the last occupant's unlink bit goes with it
+    t.generations[index] = 0;  // the last occupant's class bits go with it
     // An empty slot the sweep has not reached yet is taken marked, so that
     // the sweep passes over the new object.
     if (g_GC.state == kGCStateSweeping && index >= g_GC.sweepCursor && index < g_GC.high)

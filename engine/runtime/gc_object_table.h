@@ -45,7 +45,13 @@ struct GCObjectTable {
 extern GCObjectTable g_GCObjectTable;
 
 constexpr uint8_t kGCSlotUnlinkOnDeath = 0x80;
-constexpr uint8_t kGCSlotGenerationMask = 0x7F;
+// Set for an object whose PreFree is the base class's (it only clears weak
+// references): the sweep then tests the object's weak-reference fields
+// instead of calling through its virtual table, and never reads the
+// object's first cache line.
+constexpr uint8_t kGCSlotPlainPreFree = 0x40;
+constexpr uint8_t kGCSlotGenerationMask = 0x3F;
+constexpr uint8_t kGCSlotClassBits = kGCSlotUnlinkOnDeath | kGCSlotPlainPreFree;
 
 inline int32_t GCObjectTable_GenerationAt(int32_t index)
 {
@@ -60,6 +66,15 @@ inline void GCObjectTable_SetUnlinkOnDeath(int32_t index)
     if (index >= 0 && index < g_GCObjectTable.capacity)
         g_GCObjectTable.generations[index] |= kGCSlotUnlinkOnDeath;
 }
+inline bool GCObjectTable_HasPlainPreFree(int32_t index)
+{
+    return (g_GCObjectTable.generations[index] & kGCSlotPlainPreFree) != 0;
+}
+inline void GCObjectTable_SetPlainPreFree(int32_t index)
+{
+    if (index >= 0 && index < g_GCObjectTable.capacity)
+        g_GCObjectTable.generations[index] |= kGCSlotPlainPreFree;
+}
 
 void GCObjectTable_EnsureInit();
 int32_t GCObjectTable_Add(KZObjectBase* object);
@@ -70,11 +85,11 @@ inline void GCObjectTable_NoteGeneration(int32_t index, int32_t generation)
 {
     if (index >= 0 && index < g_GCObjectTable.capacity) {
         uint8_t& slot = g_GCObjectTable.generations[index];
-        slot = static_cast<uint8_t>((slot & kGCSlotUnlinkOnDeath) | (generation & kGCSlotGenerationMask));
+        slot = static_cast<uint8_t>((slot & kGCSlotClassBits) | (generation & kGCSlotGenerationMask));
     }
 }
 // Compaction's move of an object to an empty slot (its generation byte, with
-// the unlink bit, too).
+// the class bits, too).
 void GCObjectTable_Move(int32_t from, int32_t to);
 void GCObjectTable_ClearFreeStack();
 // Gives the table's memory back and leaves it empty, as before its first

@@ -59,6 +59,18 @@ inline void GCSweep_PrefetchHeader(const KZObjectBase* object)
     }
 }
 
+// The sweep's look-ahead for slot index: an object whose slot says its
+// PreFree is the base's is only read in its second line (flags, generation,
+// index, weak references), so the first is left to the GC thread.
+inline void GCSweep_PrefetchForSweep(const KZObjectBase* object, int32_t index)
+{
+    if (object == nullptr)
+        return;
+    if ((g_GCObjectTable.generations[index] & kGCSlotClassBits) != kGCSlotPlainPreFree)
+        __builtin_prefetch(object, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(object) + 64, 1);
+}
+
 // The object at index when the collection covers its generation. The slot's
 // generation byte answers for the older objects, which are not read.
 inline KZObjectBase* CandidateAt(int32_t index)
@@ -107,7 +119,13 @@ void SweepObject(int32_t index, KZObjectBase* object, bool threaded)
     if ((object->m_flags & kObjectFlagRemembered) != 0)
         GC_ForgetRememberedUpTo(object, g_GC.depth);
     if (threaded) {
-        object->PreFree();
+        // The common case, a class whose PreFree is the base's, is decided
+        // by the slot's byte and the weak-reference fields, which share the
+        // object's second cache line with everything else read here.
+        if (!GCObjectTable_HasPlainPreFree(index))
+            object->PreFree();
+        else if (object->m_weakRefs != nullptr || object->m_numWeakRefs != 0)
+            object->KZObjectBase::PreFree();
         GCObjectTable_Remove(index);
         object->m_gcIndex = -1;
         GCThread_AppendFreed(object);
@@ -211,7 +229,7 @@ int32_t GCSweep_Continue(bool forced, int32_t minimumSlots, int32_t minimumFreed
             // died, usually from memory: ask for the one a few slots on now.
             const int32_t ahead = index + kSweepPrefetchDistance;
             if (ahead < std::min(high, t.capacity) && GCObjectTable_GenerationAt(ahead) <= g_GC.depth)
-                GCSweep_PrefetchHeader(t.objects[ahead]);
+                GCSweep_PrefetchForSweep(t.objects[ahead], ahead);
             if (index >= t.capacity)
                 continue;
             KZObjectBase* object = t.objects[index];

@@ -12,6 +12,7 @@
 #include "engine/platform/timing.h"
 #include "engine/platform/console.h"
 #include "engine/platform/frame_clock.h"
+#include "engine/runtime/bucket.h"
 #include "engine/runtime/gc_array_thing.h"
 #include "engine/runtime/memory_manager.h"
 #include "engine/runtime/object_base.h"
@@ -93,6 +94,12 @@ void ProcessBatch()
     }
 }
 
+bool BatchWaiting()
+{
+    return s_done.load(std::memory_order_acquire) < s_requests.load(std::memory_order_acquire) &&
+           !s_hold.load(std::memory_order_acquire);
+}
+
 void SleepFor(int64_t us)
 {
     std::unique_lock<std::mutex> lock(s_sleepMutex);
@@ -132,8 +139,15 @@ int64_t ThreadMain(CThread*)
             ProcessBatch();
             s_done.fetch_add(1, std::memory_order_release);
         }
+        const int64_t batchEnd = Timing_GetMicroseconds();
+        // The pools' next chunks are faulted in here rather than on the main
+        // thread in the middle of a frame. Not part of the work time, which
+        // is the batch's.
+        // A batch handed over meanwhile comes first: recycled objects spare
+        // more fresh memory than a reserve saves faults.
+        Mem_PrepareChunkReserves(batchEnd, &BatchWaiting);
         if (!first) {
-            const int64_t now = Timing_GetMicroseconds();
+            const int64_t now = batchEnd;
             s_lastWorkTime.store(static_cast<int32_t>(now - start), std::memory_order_relaxed);
             const double remaining = static_cast<double>(deadline - now);
             if (!estimateStarted) {
@@ -188,8 +202,13 @@ void GC_StartThread()
     if (s_thread.handle != nullptr)
         return;
     s_stop.store(false, std::memory_order_release);
-    if (!Thread_Start(&s_thread, &ThreadMain, nullptr, "GC Thread", 1) && DebugConsole != nullptr)
-        DebugConsole->Output("Unable to start the GC Thread (%d)\n", s_thread.lastError);
+    if (!Thread_Start(&s_thread, &ThreadMain, nullptr, "GC Thread", 1)) {
+        if (DebugConsole != nullptr)
+            DebugConsole->Output("Unable to start the GC Thread (%d)\n", s_thread.lastError);
+        return;
+    }
+    // A pool that makes a chunk from its reserve wakes the thread to refill it.
+    Bucket_SetReserveHook(&Wake);
 }
 
 bool GC_ThreadRunning() { return s_thread.handle != nullptr; }
@@ -197,6 +216,7 @@ bool GC_ThreadRunning() { return s_thread.handle != nullptr; }
 void GC_StopThread()
 {
     if (s_thread.handle != nullptr) {
+        Bucket_SetReserveHook(nullptr);
         GCThread_Wait();
         s_stop.store(true, std::memory_order_release);
         Wake();

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "engine/runtime/gc.h"
 #include "engine/runtime/gc_generations.h"
@@ -135,6 +136,10 @@ void CheckTable(const LiveSet& live, FaultReport& faults)
         if (object->m_numWeakRefs > 0 && !GCObjectTable_UnlinksOnDeath(i))
             faults.Add("%s: has weak references but its slot lacks the unlink bit (a sweep spread over steps "
                        "would leave them pointing at it once it dies)",
+                       Describe(object).text);
+        if (GCObjectTable_HasPlainPreFree(i) && typeid(*object) == typeid(CWeakRef))
+            faults.Add("%s: a weak reference's slot says its PreFree is the base class's (the sweep would "
+                       "leave it listed by its target)",
                        Describe(object).text);
         const GCGeneration& g = g_GCGenerations[generation];
         if (i < g.lowIndex || i > g.highIndex)

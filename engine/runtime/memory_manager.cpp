@@ -806,6 +806,34 @@ void Mem_EnablePools()
     g_PoolState.compare_exchange_strong(expected, kPoolsEnabled, std::memory_order_acq_rel);
 }
 
+namespace {
+
+// The most bytes of blocks one pool's reserve holds: a frame that has to
+// make a hundred thousand new objects takes about 13 MB of 128-byte
+// elements.
+constexpr size_t kReserveBytesPerPool = size_t{16} << 20;
+int64_t s_reserveRefreshedUs = INT64_MIN;
+
+} // namespace
+
+int32_t Mem_PrepareChunkReserves(int64_t nowUs, bool (*stop)())
+{
+    if (g_PoolState.load(std::memory_order_acquire) != kPoolsReady)
+        return 0;
+    const bool refresh = s_reserveRefreshedUs == INT64_MIN || nowUs - s_reserveRefreshedUs >= kMemReserveRefreshUs;
+    if (refresh)
+        s_reserveRefreshedUs = nowUs;
+    int32_t added = 0;
+    for (int index = 0; index < kGeneralBucketCount; ++index) {
+        added += WithGeneralPool(index, [&](auto& pool) {
+            if (refresh)
+                pool.RefreshReserveTarget(static_cast<int32_t>(kReserveBytesPerPool / kClassChunkBlockBytes[index]));
+            return pool.PrepareReserve(stop);
+        });
+    }
+    return added;
+}
+
 int64_t Mem_BucketPoolBytes()
 {
     int64_t bytes = 0;

@@ -51,6 +51,15 @@ void Mem_ReallocInPlace(T*& variable, size_t newSize, const char* sourceFile, in
 // Until this is called every request takes the heap path, so that allocations
 // made during static initialisation never depend on pool state.
 void Mem_EnablePools();
+// Run by a background thread (the collector's): for each general pool, sets
+// how many chunk blocks to keep ready from the chunks the pool made lately
+// (re-read at most every kMemReserveRefreshUs of nowUs), then obtains and
+// faults in blocks up to that many, so that a pool that runs dry does not
+// fault fresh pages on the allocating thread. Asks stop (when given) before
+// each block and ends once it answers true (the thread has more urgent
+// work). Answers the blocks added.
+constexpr int64_t kMemReserveRefreshUs = 16000;
+int32_t Mem_PrepareChunkReserves(int64_t nowUs, bool (*stop)() = nullptr);
 
 // The manager's own lock ("MemoryManagerMutex"). Callers outside the manager
 // take it only around work that allocates and frees nothing (the string

@@ -529,11 +529,17 @@ namespace {
 // is listed by structures the collector does not trace, and its slot gets
 // the unlink bit. Registration runs in the most derived constructor, where
 // typeid names that constructor's class.
-bool IsCollectorOwnClass(const KZObjectBase* object)
+// The slot's class bits for the object's class: the unlink bit for a class
+// that is not the collector's own, the plain-PreFree bit for one of its own
+// whose PreFree is the base class's (every one but the weak reference).
+// Plain structs, by far the most made, are answered by the first test.
+uint8_t SlotClassBits(const KZObjectBase* object)
 {
     const std::type_info& type = typeid(*object);
-    return type == typeid(KZObjectBase) || type == typeid(GCArrayThing) || type == typeid(CScriptRef) ||
-           type == typeid(CWeakRef) || type == typeid(GCObjectContainer);
+    if (type == typeid(KZObjectBase) || type == typeid(GCArrayThing) || type == typeid(CScriptRef) ||
+        type == typeid(GCObjectContainer))
+        return kGCSlotPlainPreFree;
+    return type == typeid(CWeakRef) ? 0 : kGCSlotUnlinkOnDeath;
 }
 
 }  // namespace
@@ -546,8 +552,11 @@ void KZObjectBase_Register(KZObjectBase* object)
     object->m_birthEpoch = GC_CollectionNumber();
     object->m_flags = kObjectFlagExtensible;
     GCGeneration_NoteIndex(object->m_generation, object->m_gcIndex);
-    if (!IsCollectorOwnClass(object))
+    const uint8_t bits = SlotClassBits(object);
+    if (bits == kGCSlotUnlinkOnDeath)
         GCObjectTable_SetUnlinkOnDeath(object->m_gcIndex);
+    else if (bits == kGCSlotPlainPreFree)
+        GCObjectTable_SetPlainPreFree(object->m_gcIndex);
 }
 
 namespace {
@@ -571,8 +580,13 @@ KZObjectBase* KZObjectBase_Allocate(uint32_t slotCount, uint32_t defaultSlotKind
         object = ObjectFreeList_Head(kind);
     if (object != nullptr) {
         s_freeHead[kind] = object->m_nextFree;
-        if (object->m_nextFree != nullptr)
-            object->m_nextFree->m_prevFree = nullptr;
+        if (KZObjectBase* next = object->m_nextFree) {
+            next->m_prevFree = nullptr;
+            // The list's objects come back cold from the GC thread: the next
+            // one's second line (its counts, flags and index, all written
+            // when it is handed out) is fetched during this allocation.
+            __builtin_prefetch(reinterpret_cast<const char*>(next) + 64, 1);
+        }
         --s_freeCount[kind];
         if (object->m_fixedSlotCapacity < slotCount) {
             if (withFixedSlots && object->m_fixedSlots != nullptr) {

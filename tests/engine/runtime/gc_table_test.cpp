@@ -268,6 +268,106 @@ TEST_F(CollectorRootsTest, AForcedRootOlderThanTheDepthIsMarked)
     }
 }
 
+// --- The slot's class bits ----------------------------------------------------
+
+// A class of its own with its own PreFree, as the engine's proxies have:
+// listed by a structure the collector does not trace.
+class ListedObject final : public KZObjectBase {
+public:
+    explicit ListedObject(bool* unlisted) : KZObjectBase(0, kSlotKindUnset), m_unlisted(unlisted)
+    {
+        m_kind = OBJECT_KIND_CONTAINER + 1;
+        KZObjectBase_Register(this);
+    }
+    void PreFree() override
+    {
+        *m_unlisted = true;
+        KZObjectBase::PreFree();
+    }
+    void Free(bool keepSmallMap) override
+    {
+        PreFree();
+        ReleaseMembers(keepSmallMap, nullptr);
+        delete this;
+    }
+    void ThreadFree(bool keepSmallMap, GCDecrefList* list) override
+    {
+        ReleaseMembers(keepSmallMap, list);
+        delete this;
+    }
+
+private:
+    bool* m_unlisted;
+};
+
+class SlotClassBitsTest : public CollectorTest {
+protected:
+    bool Threaded() const override { return true; }
+};
+
+// Which objects the sweep may free without a call through their virtual
+// table: those whose PreFree is the base's. The bits stay with the object
+// through compaction and promotion, and every object's own PreFree still
+// runs when it dies.
+TEST_F(SlotClassBitsTest, OnlyBaseClassPreFreeSkipsTheVirtualCall)
+{
+    bool listedUnlisted = false;
+    struct Case {
+        const char* name;
+        KZObjectBase* object;
+        bool plain;
+        bool unlinks;
+    };
+    const Case cases[] = {
+        {"struct", NewStruct(), true, false},
+        {"method", CScriptRef_Create(), true, false},
+        {"container", GCObjectContainer_Create(), true, false},
+        {"weak reference", CWeakRef_Create(), false, false},
+        {"listed class", new ListedObject(&listedUnlisted), false, true},
+    };
+    // A long-lived struct that every weak reference of the table points at.
+    KZObjectBase* target = NewStruct();
+    GC_AddRoot(target);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GC_AddRoot(c.object);
+        if (c.object->m_kind == OBJECT_KIND_WEAKREF) {
+            CWeakRef_SetTarget(static_cast<CWeakRef*>(c.object), target);
+            KZObjectBase_AddWeakRef(target, static_cast<CWeakRef*>(c.object));
+        }
+        EXPECT_EQ(GCObjectTable_HasPlainPreFree(c.object->m_gcIndex), c.plain);
+        EXPECT_EQ(GCObjectTable_UnlinksOnDeath(c.object->m_gcIndex), c.unlinks);
+    }
+    // A target of weak references keeps its plain bit and gains the unlink one.
+    EXPECT_TRUE(GCObjectTable_HasPlainPreFree(target->m_gcIndex));
+    EXPECT_TRUE(GCObjectTable_UnlinksOnDeath(target->m_gcIndex));
+    ASSERT_EQ(target->m_numWeakRefs, 1u);
+    for (int32_t i = 0; i < 3; ++i)
+        Collect(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GT(c.object->m_generation, 0);
+        EXPECT_EQ(GCObjectTable_HasPlainPreFree(c.object->m_gcIndex), c.plain);
+        EXPECT_EQ(GCObjectTable_UnlinksOnDeath(c.object->m_gcIndex), c.unlinks);
+        EXPECT_EQ(GCObjectTable_GenerationAt(c.object->m_gcIndex), c.object->m_generation);
+    }
+    EXPECT_TRUE(GC_Validate(nullptr));
+    // Dropped, each dies through its own PreFree: the listed object is
+    // unlisted and the target clears its weak reference (which the target's
+    // marking kept alive until now), before the weak reference goes too.
+    auto* weakRef = static_cast<CWeakRef*>(cases[3].object);
+    for (const Case& c : cases) {
+        if (c.object != weakRef)
+            GC_RemoveRoot(c.object);
+    }
+    GC_RemoveRoot(target);
+    for (int32_t i = 0; i < 3; ++i)
+        Collect(4);
+    EXPECT_TRUE(listedUnlisted);
+    EXPECT_EQ(weakRef->m_target, nullptr);
+    GC_RemoveRoot(weakRef);
+}
+
 class CollectorMergeTest : public CollectorTest {
 protected:
     bool Threaded() const override { return true; }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -274,16 +275,88 @@ const PoolCase kGeneralPools[] = {
 // grow by one chunk block) and answers that request's element; the blocks
 // taken before it go to `drained`. Elements cached by other threads cannot
 // be reached from here, so the pool's free count is only a bound.
+// A chunk made from the pool's reserve took its heap bytes when the block was
+// prepared, so it shows in the reserve's count instead.
 unsigned char* AllocUntilNewChunk(const PoolCase& c, std::vector<void*>& drained)
 {
-    for (int32_t bound = c.pool->FreeCount() + 1; bound > 0; --bound) {
+    const int32_t free = c.pool->FreeCount();
+    // Room first, more than the largest small block: the list's own growth
+    // would take blocks of the pools under test.
+    drained.reserve(drained.size() + std::max<size_t>(static_cast<size_t>(free) + 1, 128));
+    for (int32_t bound = free + 1; bound > 0; --bound) {
         const int64_t heapBefore = Mem_HeapBytes();
+        const int64_t takenBefore = c.pool->ReserveStats().taken;
         auto* block = static_cast<unsigned char*>(KAVO_ALLOC(c.request, false));
-        if (Mem_HeapBytes() - heapBefore == static_cast<int64_t>(c.chunkBlockBytes))
+        if (Mem_HeapBytes() - heapBefore == static_cast<int64_t>(c.chunkBlockBytes) ||
+            c.pool->ReserveStats().taken != takenBefore)
             return block;
         drained.push_back(block);
     }
     return nullptr;
+}
+
+// --- Chunks prepared ahead of need --------------------------------------------
+
+std::atomic<int32_t> g_ReserveHookCalls{0};
+void CountReserveHook() { g_ReserveHookCalls.fetch_add(1); }
+
+// Every general pool: blocks prepared ahead (by the collector's thread in
+// the runtime, here by the test) are what the pool's next chunks are made
+// of; taking one costs the allocating thread no heap request, calls the
+// hook once, and is counted; the chunk then behaves as any other.
+TEST_F(MemoryManagerTest, PreparedChunksAreTakenFirstAndCounted)
+{
+    const BucketReserveHook savedHook = Bucket_SetReserveHook(&CountReserveHook);
+    for (const PoolCase& c : kGeneralPools) {
+        const auto elementSize = static_cast<size_t>(c.pool->ElementSize());
+        const size_t chunkBytes = c.chunkBlockBytes - 16 - elementSize;
+        SCOPED_TRACE("element size " + std::to_string(elementSize));
+        // One chunk made on demand, so that the pool has lately made one.
+        std::vector<void*> drained;
+        unsigned char* onDemand = AllocUntilNewChunk(c, drained);
+        ASSERT_NE(onDemand, nullptr);
+        drained.push_back(onDemand);
+        const int32_t target = c.pool->RefreshReserveTarget(2);
+        ASSERT_GE(target, 1);
+        ASSERT_LE(target, 2);
+        const CBucketReserveStats before = c.pool->ReserveStats();
+        const int64_t heapBefore = Mem_HeapBytes();
+        const int32_t added = c.pool->PrepareReserve(elementSize, chunkBytes);
+        const CBucketReserveStats prepared = c.pool->ReserveStats();
+        EXPECT_EQ(prepared.waiting, target);
+        EXPECT_EQ(added, target - before.waiting);
+        EXPECT_EQ(prepared.prepared, before.prepared + added);
+        EXPECT_EQ(Mem_HeapBytes() - heapBefore, static_cast<int64_t>(added) * static_cast<int64_t>(c.chunkBlockBytes));
+        // A second call with the reserve full adds nothing.
+        EXPECT_EQ(c.pool->PrepareReserve(elementSize, chunkBytes), 0);
+
+        const int32_t hookCalls = g_ReserveHookCalls.load();
+        unsigned char* first = AllocUntilNewChunk(c, drained);
+        ASSERT_NE(first, nullptr);
+        const CBucketReserveStats taken = c.pool->ReserveStats();
+        EXPECT_EQ(taken.taken, prepared.taken + 1);
+        EXPECT_EQ(taken.madeOnDemand, prepared.madeOnDemand);
+        EXPECT_EQ(taken.waiting, prepared.waiting - 1);
+        EXPECT_EQ(g_ReserveHookCalls.load(), hookCalls + 1);
+        // The chunk's elements read as a fresh chunk's, zero-filled or not.
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % elementSize, 0u);
+        EXPECT_TRUE(AllBytesAre(first, 8, elementSize, 0x78));
+        auto* second = static_cast<unsigned char*>(KAVO_ALLOC(c.request, true));
+        EXPECT_EQ(second, first - elementSize);
+        EXPECT_TRUE(AllBytesAre(second, 0, elementSize, 0));
+        Mem_Free(second);
+        Mem_Free(first);
+        for (void* block : drained)
+            Mem_Free(block);
+        c.pool->CheckFreeList();
+
+        // A target of none keeps what waits and prepares nothing more.
+        EXPECT_EQ(c.pool->RefreshReserveTarget(0), 0);
+        EXPECT_EQ(c.pool->PrepareReserve(elementSize, chunkBytes), 0);
+        EXPECT_EQ(c.pool->ReserveStats().waiting, taken.waiting);
+    }
+    EXPECT_TRUE(Mem_CheckChunkIndex());
+    Bucket_SetReserveHook(savedHook);
 }
 
 TEST_F(MemoryManagerTest, FreshChunkHandsOutItsHighestElementFilledWith0x78)
