@@ -812,7 +812,22 @@ namespace {
 // make a hundred thousand new objects takes about 13 MB of 128-byte
 // elements.
 constexpr size_t kReserveBytesPerPool = size_t{16} << 20;
+// Nor more than one block for every eight chunks the pool has: a small heap
+// keeps a small reserve, so that memory kept ready stays a fraction of what
+// is in use.
+constexpr int32_t kChunksPerReserveBlock = 8;
 int64_t s_reserveRefreshedUs = INT64_MIN;
+
+// The reserve's size limit for general pool `index`.
+template <class Pool>
+int32_t ReserveLimit(Pool& pool, int index)
+{
+    const size_t chunkElements = kClassChunkBlockBytes[index] / pool.ElementSize();
+    const int64_t elements = int64_t{pool.UsedCount()} + pool.FreeCount();
+    const auto chunks = static_cast<int64_t>(elements / static_cast<int64_t>(std::max<size_t>(chunkElements, 1)));
+    return static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(kReserveBytesPerPool / kClassChunkBlockBytes[index]),
+                                                  chunks / kChunksPerReserveBlock));
+}
 
 } // namespace
 
@@ -827,7 +842,7 @@ int32_t Mem_PrepareChunkReserves(int64_t nowUs, bool (*stop)())
     for (int index = 0; index < kGeneralBucketCount; ++index) {
         added += WithGeneralPool(index, [&](auto& pool) {
             if (refresh)
-                pool.RefreshReserveTarget(static_cast<int32_t>(kReserveBytesPerPool / kClassChunkBlockBytes[index]));
+                pool.RefreshReserveTarget(ReserveLimit(pool, index));
             return pool.PrepareReserve(stop);
         });
     }
