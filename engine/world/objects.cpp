@@ -108,7 +108,7 @@ void EventMap_Reserve(CObject::EventMap& map, int32_t count)
     if (capacity <= map.Capacity())
         return;
     if (CObject::EventMap::Entry* storage = g_EventMapArena.Take(capacity))
-        map.Adopt(storage, capacity);
+        map.Borrow(storage, capacity);
 }
 
 // The objects ObjectTable_Make makes, in blocks that never move; destroyed

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "engine/runtime/containers/open_hash_map.h"
-#include "engine/world/objects_event_map.h"
 
 class CCode;
 class CInstance;
@@ -123,7 +122,7 @@ struct ObjectRecord {
 class CObject {
 public:
     using ChildMap = OpenHashMap<int32_t, CObject*>;
-    using EventMap = CObjectEventMap;
+    using EventMap = OpenHashMap<int64_t, CEvent*>;
 
     explicit CObject(int32_t index);
     ~CObject();

@@ -10,6 +10,9 @@
 // the rest of a cluster back one place to keep it true. count never exceeds
 // capacity; the map doubles when an insertion finds count above
 // int(capacity × 0.6).
+// A map may also work in storage it borrows (Borrow), such as one block
+// shared by many small maps that are made together: it never frees that
+// storage, and moves to storage of its own when it outgrows it.
 // May call: the memory manager, MurmurHash3.
 #pragma once
 
@@ -135,8 +138,32 @@ public:
         Entry* entries = Allocate(static_cast<int32_t>(rounded));
         if (entries == nullptr)
             return false;
-        Adopt(entries, static_cast<int32_t>(rounded));
+        Take(entries, static_cast<int32_t>(rounded), true);
         return true;
+    }
+
+    // The smallest capacity that holds `count` entries without growing (an
+    // insertion grows the map only once the count is above the threshold,
+    // so a map of capacity c takes threshold(c) + 1 entries).
+    static int32_t CapacityFor(int32_t count)
+    {
+        int32_t capacity = 1;
+        while (capacity < static_cast<int32_t>(kMaxCapacity) && count > ThresholdOf(capacity) + 1)
+            capacity *= 2;
+        return capacity;
+    }
+
+    // Moves the entries into `storage` (capacity entries, a power of two,
+    // zero-filled, large enough for the count, outliving the map), which the
+    // map uses from then on without owning it. No callback runs: nothing is
+    // removed.
+    void Borrow(Entry* storage, int32_t capacity)
+    {
+        Entry* old = m_entries;
+        const int32_t oldCapacity = m_capacity;
+        const bool oldOwned = m_owned;
+        Take(storage, capacity, false);
+        Refile(old, oldCapacity, oldOwned);
     }
 
     void SetCallback(EntryCallback callback) { m_callback = callback; }
@@ -183,6 +210,26 @@ public:
             index = (index + 1) & m_mask;
             ++distance;
         }
+    }
+
+    // Files the value under the key unless the key is there already (one
+    // probe where Contains then Insert take two). False when the key was
+    // there or memory is short.
+    bool InsertIfAbsent(Key key, Value value)
+    {
+        if (FindEntry(key) != nullptr)
+            return false;
+        if (m_entries == nullptr && !Init(kDefaultCapacity))
+            return false;
+        if (m_count > m_threshold && !Grow() && m_count >= m_capacity)
+            return false;
+        ++m_count;
+        Entry carried{};
+        carried.value = value;
+        carried.key = key;
+        carried.hash = OpenHash_Store(Traits::Hash(key));
+        Place(carried);
+        return true;
     }
 
     Value* Find(Key key)
@@ -271,21 +318,37 @@ private:
         }
     }
 
+    static constexpr int32_t ThresholdOf(int32_t capacity) { return static_cast<int32_t>(capacity * 0.6); }
+
     static Entry* Allocate(int32_t capacity)
     {
         return static_cast<Entry*>(KAVO_ALLOC(static_cast<size_t>(capacity) * sizeof(Entry), true));
     }
 
-    void Adopt(Entry* entries, int32_t capacity)
+    // Works in `entries` from now on; the count is the caller's to keep.
+    void Take(Entry* entries, int32_t capacity, bool owned)
     {
         m_entries = entries;
         m_capacity = capacity;
         m_mask = capacity - 1;
-        m_threshold = static_cast<int32_t>(capacity * 0.6);
+        m_threshold = ThresholdOf(capacity);
+        m_owned = owned;
     }
 
-    // Re-files the old entries in array order under their stored hashes; no
-    // callback runs, as nothing is removed.
+    // Re-files the old entries in array order under their stored hashes,
+    // then frees the old array when it was the map's own; no callback runs,
+    // as nothing is removed.
+    void Refile(Entry* old, int32_t oldCapacity, bool oldOwned)
+    {
+        for (int32_t i = 0; i < oldCapacity; ++i) {
+            if (old[i].hash != 0)
+                Place(old[i]);
+        }
+        if (oldOwned)
+            Mem_Free(old);
+    }
+
+    // Doubles into storage of its own.
     bool Grow()
     {
         if (static_cast<uint32_t>(m_capacity) >= kMaxCapacity)
@@ -295,12 +358,9 @@ private:
             return false;
         Entry* old = m_entries;
         const int32_t oldCapacity = m_capacity;
-        Adopt(entries, oldCapacity * 2);
-        for (int32_t i = 0; i < oldCapacity; ++i) {
-            if (old[i].hash != 0)
-                Place(old[i]);
-        }
-        Mem_Free(old);
+        const bool oldOwned = m_owned;
+        Take(entries, oldCapacity * 2, true);
+        Refile(old, oldCapacity, oldOwned);
         return true;
     }
 
@@ -324,16 +384,20 @@ private:
         }
     }
 
+    // Without a callback, clearing would only zero memory about to be
+    // freed or handed back to its lender.
     void Release()
     {
-        if (m_entries != nullptr)
+        if (m_entries != nullptr && m_callback != nullptr)
             Clear();
-        Mem_Free(m_entries);
+        if (m_owned)
+            Mem_Free(m_entries);
         m_entries = nullptr;
         m_capacity = 0;
         m_count = 0;
         m_mask = 0;
         m_threshold = 0;
+        m_owned = false;
     }
 
     int32_t m_capacity = 0;
@@ -342,4 +406,5 @@ private:
     int32_t m_threshold = 0;
     Entry* m_entries = nullptr;
     EntryCallback m_callback = nullptr;
+    bool m_owned = false;
 };
