@@ -172,16 +172,10 @@ public:
     // False only when memory is short and the map is full.
     bool Insert(Key key, Value value)
     {
-        if (m_entries == nullptr && !Init(kDefaultCapacity))
-            return false;
-        // A failed doubling still leaves room below capacity.
-        if (m_count > m_threshold && !Grow() && m_count >= m_capacity)
+        if (!MakeRoomForOne())
             return false;
         ++m_count;
-        Entry carried{};
-        carried.value = value;
-        carried.key = key;
-        carried.hash = OpenHash_Store(Traits::Hash(key));
+        Entry carried = NewEntry(key, value);
         int32_t index = carried.hash & m_mask;
         int32_t distance = 0;
         bool displaced = false;
@@ -217,18 +211,10 @@ public:
     // there or memory is short.
     bool InsertIfAbsent(Key key, Value value)
     {
-        if (FindEntry(key) != nullptr)
-            return false;
-        if (m_entries == nullptr && !Init(kDefaultCapacity))
-            return false;
-        if (m_count > m_threshold && !Grow() && m_count >= m_capacity)
+        if (FindEntry(key) != nullptr || !MakeRoomForOne())
             return false;
         ++m_count;
-        Entry carried{};
-        carried.value = value;
-        carried.key = key;
-        carried.hash = OpenHash_Store(Traits::Hash(key));
-        Place(carried);
+        Place(NewEntry(key, value));
         return true;
     }
 
@@ -319,6 +305,25 @@ private:
     }
 
     static constexpr int32_t ThresholdOf(int32_t capacity) { return static_cast<int32_t>(capacity * 0.6); }
+
+    // Storage made on first use, doubled once the count is above the
+    // threshold. A failed doubling still leaves room below capacity; false
+    // only when memory is short and the map is full.
+    bool MakeRoomForOne()
+    {
+        if (m_entries == nullptr && !Init(kDefaultCapacity))
+            return false;
+        return !(m_count > m_threshold && !Grow() && m_count >= m_capacity);
+    }
+
+    static Entry NewEntry(Key key, Value value)
+    {
+        Entry entry{};
+        entry.value = value;
+        entry.key = key;
+        entry.hash = OpenHash_Store(Traits::Hash(key));
+        return entry;
+    }
 
     static Entry* Allocate(int32_t capacity)
     {
