@@ -812,10 +812,10 @@ namespace {
 // make a hundred thousand new objects takes about 13 MB of 128-byte
 // elements.
 constexpr size_t kReserveBytesPerPool = size_t{16} << 20;
-// Nor more than one block for every eight chunks the pool has: a small heap
+// Nor more than one block for every sixteen chunks the pool has: a small heap
 // keeps a small reserve, so that memory kept ready stays a fraction of what
 // is in use.
-constexpr int32_t kChunksPerReserveBlock = 8;
+constexpr int32_t kChunksPerReserveBlock = 16;
 int64_t s_reserveRefreshedUs = INT64_MIN;
 
 // The reserve's size limit for general pool `index`.
