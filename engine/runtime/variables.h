@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/runtime/array_record.h"
 #include "engine/runtime/gc_owner.h"
@@ -160,14 +161,22 @@ void GlobalVariable_SetElement(int32_t slotIndex, int32_t arrayIndex, const RVal
     const uint32_t kind = RValue_GetKind(slot);
     const uint32_t valueKind = RValue_GetKind(value);
     // The rollback layer may refuse (and report) a write to a managed
-    // instance; a refused write is done.
-    const bool checked = object->m_kind == OBJECT_KIND_INSTANCE && *g_RuntimeHooks.instanceWritesChecked;
+    // instance; a refused write is done. The switch is read first: it is
+    // off unless a rollback game runs, and reading the object's kind for
+    // every write cost a third of the write.
+    const bool checked = *g_RuntimeHooks.instanceWritesChecked && object->m_kind == OBJECT_KIND_INSTANCE;
     // Neither side holds a reference (so neither is an array or a property
     // object): a plain copy, with nothing for the collector to see.
     if (!RValue_KindHoldsRef(kind) && !RValue_KindHoldsRef(valueKind)) [[likely]] {
         if (checked && g_RuntimeHooks.refuseInstanceWrite(object, id, value)) [[unlikely]]
             return true;
-        *slot = *value;
+        // Copied in the halves a value is built in (the payload, then flags
+        // and kind): one 16-byte load of a value just stored in two halves
+        // waits for both stores to reach the cache.
+        slot->i64 = value->i64;
+        uint64_t flagsAndKind;
+        std::memcpy(&flagsAndKind, &value->flags, sizeof flagsAndKind);
+        std::memcpy(&slot->flags, &flagsAndKind, sizeof flagsAndKind);
         return true;
     }
     if (valueKind == VALUE_ARRAY || kind == VALUE_ARRAY ||
