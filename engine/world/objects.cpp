@@ -37,6 +37,7 @@ struct ObjectWalkScratch {
     std::vector<CObject*> chain;      // ancestor chains (merge, expansion)
     std::vector<CObject*> pending;    // descendants still to visit
     std::vector<std::pair<CEvent*, CObject*>> collected;  // collision events to spread
+    std::vector<std::pair<int64_t, CEvent*>> missing;     // inherited entries to file
 };
 ObjectWalkScratch g_WalkScratch;
 
@@ -441,28 +442,36 @@ void CObject::InheritParentEvents()
         return;
     // Nearest ancestor first, so its entry wins. An ancestor whose own
     // merge is done already holds everything above it: the walk ends there.
-    // The first walk only counts, so the map is sized once for the merge.
-    const auto walkAncestors = [this](auto visit) {
-        int32_t parentAt = parentIndex;
-        for (int32_t depth = 0; parentAt >= 0 && depth < kObjectParentIndexLimit; ++depth) {
-            const CObject* ancestor = ObjectType_Find(parentAt);
-            if (ancestor == nullptr || ancestor == this)
-                break;
-            visit(ancestor);
-            if (ancestor->m_eventsMerged)
-                break;
-            parentAt = ancestor->parentIndex;
-        }
-    };
-    int64_t bound = events.Count();
-    walkAncestors([&](const CObject* ancestor) { bound += ancestor->events.Count(); });
+    // The walk only notes the entries this map lacks, so that the map is
+    // sized once for what the merge adds (exactly when one ancestor is
+    // visited, as in a load, where ancestors merge first) rather than for
+    // keys it holds already.
+    std::vector<std::pair<int64_t, CEvent*>>& missing = g_WalkScratch.missing;
+    missing.clear();
+    int32_t parentAt = parentIndex;
+    for (int32_t depth = 0; parentAt >= 0 && depth < kObjectParentIndexLimit; ++depth) {
+        const CObject* ancestor = ObjectType_Find(parentAt);
+        if (ancestor == nullptr || ancestor == this)
+            break;
+        ForEachEntry(ancestor->events, [&](int64_t key, CEvent* event) {
+            if (!events.Contains(key))
+                missing.emplace_back(key, event);
+        });
+        if (ancestor->m_eventsMerged)
+            break;
+        parentAt = ancestor->parentIndex;
+    }
+    if (missing.empty())
+        return;
     // Only an object the table finds borrows: the table destroys it before
     // the storage.
-    if (bound > events.Count() && ObjectType_Find(index) == this)
-        EventMap_Reserve(events, static_cast<int32_t>(std::min<int64_t>(bound, INT32_MAX)));
-    walkAncestors([&](const CObject* ancestor) {
-        ForEachEntry(ancestor->events, [&](int64_t key, CEvent* event) { events.InsertIfAbsent(key, event); });
-    });
+    if (ObjectType_Find(index) == this) {
+        const size_t bound = static_cast<size_t>(events.Count()) + missing.size();
+        EventMap_Reserve(events, static_cast<int32_t>(std::min<size_t>(bound, INT32_MAX)));
+    }
+    // In walk order: a nearer ancestor's entry is filed first and wins.
+    for (const auto& [key, event] : missing)
+        events.InsertIfAbsent(key, event);
 }
 
 void CObject::AddCollisionEventToDescendants(CEvent* event, CObject* other)
