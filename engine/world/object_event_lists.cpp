@@ -131,7 +131,8 @@ public:
         bool firstOfObject;
     };
     bool wanted = g_ColPairsWantedByGame || g_AnyManagedObject;
-    std::vector<Noted> noted;
+    // Filled by push_back only: no zero fill as it grows.
+    std::vector<Noted, UnfilledAllocator<Noted>> noted;
 
     // An object's walk: Begin, then Entry for each key of its map.
     void Begin(CObject* object)

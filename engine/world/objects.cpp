@@ -333,6 +333,12 @@ bool CObject::LoadFromRecord(const ObjectRecord& record)
 
 bool CObject::LoadFromRecord(const ObjectRecord& record, const ObjectRecord::Event* eventList, size_t eventCount)
 {
+    return LoadFromRecord(record, record.points.data(), record.points.size(), eventList, eventCount);
+}
+
+bool CObject::LoadFromRecord(const ObjectSettings& record, const PhysicsVertex* points, size_t pointCount,
+                             const ObjectRecord::Event* eventList, size_t eventCount)
+{
     Clear();
     spriteIndex = record.spriteIndex;
     // Bit 0x10 stays as Clear left it.
@@ -363,12 +369,12 @@ bool CObject::LoadFromRecord(const ObjectRecord& record, const ObjectRecord::Eve
     awake = record.awake;
     kinematic = record.kinematic;
     FreePhysicsVertices();
-    if (!record.points.empty()) {
-        const size_t bytes = record.points.size() * sizeof(PhysicsVertex);
+    if (pointCount > 0) {
+        const size_t bytes = pointCount * sizeof(PhysicsVertex);
         physicsVertices = static_cast<PhysicsVertex*>(std::malloc(bytes));
         if (physicsVertices != nullptr) {
-            std::memcpy(physicsVertices, record.points.data(), bytes);
-            physicsVertexCount = static_cast<int32_t>(record.points.size());
+            std::memcpy(physicsVertices, points, bytes);
+            physicsVertexCount = static_cast<int32_t>(pointCount);
         }
     }
 

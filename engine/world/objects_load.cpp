@@ -26,26 +26,30 @@ constexpr size_t kPhysicsVertexBytes = 8;
 constexpr size_t kEventRecordBytes = 12;
 constexpr size_t kActionCodeAt = 32;
 
-// One checked record. The name points into the file's block (checked to be
-// a zero-ended text there); the events are a range of the chunk's one event
-// array.
+// One checked record, a plain value (nothing to destroy, made in place in
+// the array of records). The name points into the file's block (checked to
+// be a zero-ended text there); the points and the events are ranges of the
+// chunk's one point array and one event array.
 struct ParsedObject {
     int32_t index;
     size_t recordAt;
     const char* name;
-    ObjectRecord record;
+    ObjectSettings settings;
+    size_t firstPoint;
+    size_t pointCount;
     size_t firstEvent;
     size_t eventCount;
 };
 
 using EventArray = std::vector<ObjectRecord::Event, UnfilledAllocator<ObjectRecord::Event>>;
+using PointArray = std::vector<PhysicsVertex, UnfilledAllocator<PhysicsVertex>>;
 using ParsedObjects = std::vector<ParsedObject, UnfilledAllocator<ParsedObject>>;
 
 // Reads one chunk; the first fault is reported and ends the read.
 class ObjectChunkReader {
 public:
-    ObjectChunkReader(const DataBlock& block, uint8_t version, EventArray* events)
-        : m_block(block), m_events(events), m_version(version)
+    ObjectChunkReader(const DataBlock& block, uint8_t version, EventArray* events, PointArray* points)
+        : m_block(block), m_events(events), m_points(points), m_version(version)
     {
     }
 
@@ -84,7 +88,9 @@ public:
     bool ReadRecord(size_t at, ParsedObject* object)
     {
         KAVO_ASSERT(m_block.Contains(at, kRecordBaseBytes));
-        ObjectRecord& record = object->record;
+        ObjectSettings& record = object->settings;
+        object->firstPoint = m_points->size();
+        object->pointCount = 0;
         const uint32_t nameOffset = m_block.At<uint32_t>(at);
         const int32_t sprite = m_block.At<int32_t>(at + 4);
         record.depth = m_block.At<int32_t>(at + 20);
@@ -125,12 +131,12 @@ public:
             }
             if (pointCount < 0 || !Fits(pointsAt, static_cast<uint64_t>(pointCount), kPhysicsVertexBytes))
                 return Fail(at + 68, "physics point count " + std::to_string(pointCount) + " runs past the file");
-            record.points.resize(static_cast<size_t>(pointCount));
-            for (size_t p = 0; p < record.points.size(); ++p) {
-                record.points[p].x = m_block.At<float>(pointsAt + p * kPhysicsVertexBytes);
-                record.points[p].y = m_block.At<float>(pointsAt + p * kPhysicsVertexBytes + 4);
+            object->pointCount = static_cast<size_t>(pointCount);
+            for (size_t p = 0; p < object->pointCount; ++p) {
+                m_points->push_back(PhysicsVertex{m_block.At<float>(pointsAt + p * kPhysicsVertexBytes),
+                                                  m_block.At<float>(pointsAt + p * kPhysicsVertexBytes + 4)});
             }
-            eventsAt = pointsAt + record.points.size() * kPhysicsVertexBytes;
+            eventsAt = pointsAt + object->pointCount * kPhysicsVertexBytes;
         }
         return ReadEventLists(eventsAt, object);
     }
@@ -198,6 +204,7 @@ public:
 private:
     const DataBlock& m_block;
     EventArray* m_events;
+    PointArray* m_points;
     uint8_t m_version;
 };
 
@@ -248,7 +255,8 @@ bool OBJT_Load(const DataBlock& block, size_t payload, uint32_t size)
 {
     ObjectTable_Create();
     EventArray events;
-    ObjectChunkReader reader(block, g_GameHeader.version, &events);
+    PointArray points;
+    ObjectChunkReader reader(block, g_GameHeader.version, &events, &points);
     uint32_t count = 0;
     if (size < 4 || !block.Read(payload, &count))
         return reader.Fail(payload, "object count outside the chunk");
@@ -258,7 +266,7 @@ bool OBJT_Load(const DataBlock& block, size_t payload, uint32_t size)
     if (count >= 0x7FFFFFFFu)
         return reader.Fail(payload, "object count " + std::to_string(count) + " too large");
 
-    // Filled by push_back only: their storage needs no zero fill.
+    // Filled in place only: their storage needs no zero fill.
     ParsedObjects objects;
     objects.reserve(count);
     // By object index, for the cycle check.
@@ -274,12 +282,14 @@ bool OBJT_Load(const DataBlock& block, size_t payload, uint32_t size)
             continue;
         if (!block.Contains(recordAt, kRecordBaseBytes))
             return reader.Fail(field, "object record offset " + std::to_string(recordAt) + " outside the file");
-        ParsedObject object{static_cast<int32_t>(i), recordAt, nullptr, {}, 0, 0};
+        ParsedObject& object = objects.emplace_back();
+        object.index = static_cast<int32_t>(i);
+        object.recordAt = recordAt;
+        object.name = nullptr;
         if (!reader.ReadRecord(recordAt, &object))
             return false;
-        parentOf[i] = object.record.parentIndex;
+        parentOf[i] = object.settings.parentIndex;
         loaded[i] = 1;
-        objects.push_back(std::move(object));
     }
     if (!CheckParentCycles(reader, objects, parentOf, loaded))
         return false;
@@ -293,7 +303,8 @@ bool OBJT_Load(const DataBlock& block, size_t payload, uint32_t size)
     for (const ParsedObject& parsed : objects) {
         // The internal object is filed after them, under index count.
         CObject* object = ObjectTable_Make(parsed.index, static_cast<size_t>(count) + 1);
-        object->LoadFromRecord(parsed.record, events.data() + parsed.firstEvent, parsed.eventCount);
+        object->LoadFromRecord(parsed.settings, points.data() + parsed.firstPoint, parsed.pointCount,
+                               events.data() + parsed.firstEvent, parsed.eventCount);
         object->SetName(parsed.name);
     }
     Object_LinkParentsAndMergeEvents();
