@@ -210,6 +210,16 @@ void ForEachEntry(const CObject::EventMap& map, Visit visit)
     }
 }
 
+// Whether a key is a collision event that expansion spreads: its other
+// object exists and has children.
+bool EventKey_SpreadsCollision(int64_t key)
+{
+    if (Object_EventKeyType(key) != kEventTypeCollision)
+        return false;
+    const CObject* other = ObjectType_Find(Object_EventKeyNumber(key));
+    return other != nullptr && other->children.Count() > 0;
+}
+
 template <typename Visit>
 void ForEachChild(const CObject::ChildMap& map, Visit visit)
 {
@@ -289,6 +299,8 @@ void CObject::Clear()
     flags = kObjectFlagsDefault;
     parent = nullptr;
     m_eventsMerged = false;
+    m_collisionsSpread = true;
+    m_expansionAdded = true;
     // An empty map is already what a fresh one would be: remaking it would
     // cost every loaded object an allocation and a free.
     if (events.Count() > 0)
@@ -444,6 +456,12 @@ void CObject::MarkInstancesInTree()
 
 void CObject::InheritParentEvents()
 {
+    // Whether expansion will have work here is noted on the way: from the
+    // object's own keys, then from each key the merge adds.
+    m_collisionsSpread = false;
+    ForEachEntry(events, [&](int64_t key, CEvent*) {
+        m_collisionsSpread = m_collisionsSpread || EventKey_SpreadsCollision(key);
+    });
     if (parentIndex < 0)
         return;
     // Nearest ancestor first, so its entry wins. An ancestor whose own
@@ -476,8 +494,12 @@ void CObject::InheritParentEvents()
         EventMap_Reserve(events, static_cast<int32_t>(std::min<size_t>(bound, INT32_MAX)));
     }
     // In walk order: a nearer ancestor's entry is filed first and wins.
-    for (const auto& [key, event] : missing)
-        events.InsertIfAbsent(key, event);
+    for (const auto& [key, event] : missing) {
+        // A key that did not go in (memory short, or filed by a nearer
+        // ancestor) leaves expansion its whole work, as if unknown.
+        if (!events.InsertIfAbsent(key, event) || EventKey_SpreadsCollision(key))
+            m_collisionsSpread = true;
+    }
 }
 
 void CObject::AddCollisionEventToDescendants(CEvent* event, CObject* other)
@@ -491,8 +513,10 @@ void CObject::AddCollisionEventToDescendants(CEvent* event, CObject* other)
             const int64_t key = Object_EventKey(kEventTypeCollision, child->index);
             // A present entry (own, or added earlier) decides for the whole
             // subtree below it.
-            if (events.InsertIfAbsent(key, event))
+            if (events.InsertIfAbsent(key, event)) {
+                m_expansionAdded = true;
                 pending.push_back(child);
+            }
         });
     }
 }
@@ -515,6 +539,14 @@ void CObject::ExpandCollisionEvents()
         CObject* x = *it;
         if ((x->flags & kObjectFlagCollisionsExpanded) != 0)
             continue;
+        // Nothing to spread and nothing new above: the merge left the map
+        // every key the parent has, so the walks below would add nothing.
+        if (!x->m_collisionsSpread && (x->parent == nullptr || !x->parent->m_expansionAdded)) {
+            x->m_expansionAdded = false;
+            x->flags |= kObjectFlagCollisionsExpanded;
+            continue;
+        }
+        x->m_expansionAdded = false;
         collected.clear();
         ForEachEntry(x->events, [&](int64_t key, CEvent* event) {
             if (Object_EventKeyType(key) != kEventTypeCollision)
@@ -529,7 +561,8 @@ void CObject::ExpandCollisionEvents()
             ForEachEntry(x->parent->events, [&](int64_t key, CEvent* event) {
                 if (Object_EventKeyType(key) != kEventTypeCollision || !Object_Exists(Object_EventKeyNumber(key)))
                     return;
-                x->events.InsertIfAbsent(key, event);
+                if (x->events.InsertIfAbsent(key, event))
+                    x->m_expansionAdded = true;
             });
         }
         x->flags |= kObjectFlagCollisionsExpanded;
@@ -654,8 +687,14 @@ void Object_LinkParentsAndMergeEvents()
 
     const int64_t start = Timing_GetMicroseconds();
     ForEachInOrder(order, [](CObject* object) {
-        if (object->parentIndex < 0 || object->m_eventsMerged)
+        if (object->m_eventsMerged)
             return;
+        // A root merges nothing, but notes what its expansion will need.
+        if (object->parentIndex < 0) {
+            object->InheritParentEvents();
+            object->m_eventsMerged = true;
+            return;
+        }
         // Ancestors whose merge is not done yet go first, farthest first, so
         // each merge can stop at the first finished ancestor.
         std::vector<CObject*>& chain = g_WalkScratch.chain;

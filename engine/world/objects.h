@@ -202,6 +202,14 @@ private:
     // Set once the inherited events are merged: a later merge below this
     // object stops its ancestor walk here, as this map holds the rest.
     bool m_eventsMerged = false;
+    // Whether the merged map may hold a collision event whose other object
+    // has children (which expansion spreads to them). The merge works it
+    // out; until then it is true, so an expansion does its whole work.
+    bool m_collisionsSpread = true;
+    // Whether this object's expansion filed any entry (true until it ran).
+    // With neither this on the parent nor m_collisionsSpread, an expansion
+    // has nothing to add: the merge gave the map every key of the parent.
+    bool m_expansionAdded = true;
 };
 
 // The table order, in which the walks by name and the id list go: objects
