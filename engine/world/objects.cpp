@@ -185,16 +185,17 @@ void PrefetchObject(const CObject* object)
 }
 
 // Calls visit on each object of the array in order, fetching the records
-// 2 * kFetchAheadObjects ahead and the event map entries of the objects
-// kFetchAheadObjects ahead.
-template <typename Visit>
+// 2 * kFetchAheadObjects ahead and, for a pass that reads them, the event
+// map entries of the objects kFetchAheadObjects ahead.
+enum class FetchEntries { kNo, kYes };
+template <FetchEntries kEntries = FetchEntries::kYes, typename Visit>
 void ForEachInOrder(const std::vector<CObject*>& objects, Visit visit)
 {
     const size_t count = objects.size();
     for (size_t i = 0; i < count; ++i) {
         if (i + 2 * kFetchAheadObjects < count)
             PrefetchObject(objects[i + 2 * kFetchAheadObjects]);
-        if (i + kFetchAheadObjects < count)
+        if (kEntries == FetchEntries::kYes && i + kFetchAheadObjects < count)
             __builtin_prefetch(objects[i + kFetchAheadObjects]->events.Entries());
         visit(objects[i]);
     }
@@ -673,7 +674,8 @@ void Object_LinkParentsAndMergeEvents()
     std::vector<CObject*>& order = g_WalkScratch.order;
     ObjectsInIndexOrder(&order);
 
-    ForEachInOrder(order, [](CObject* object) {
+    // Linking reads no event map.
+    ForEachInOrder<FetchEntries::kNo>(order, [](CObject* object) {
         if (object->parentIndex < 0 || object->parentIndex >= kObjectParentIndexLimit)
             return;
         CObject* parent = ObjectType_Find(object->parentIndex);
@@ -711,7 +713,9 @@ void Object_LinkParentsAndMergeEvents()
             (*it)->m_eventsMerged = true;
         }
     });
-    ForEachInOrder(order, [](CObject* object) { object->ExpandCollisionEvents(); });
+    // Most objects have nothing to expand (the merge noted it): their maps
+    // are read only when they have.
+    ForEachInOrder<FetchEntries::kNo>(order, [](CObject* object) { object->ExpandCollisionEvents(); });
     order.clear();
     const int64_t elapsed = Timing_GetMicroseconds() - start;
     RunnerConsole->Output("Collision Event time(microsecs)=%ld\n", static_cast<long>(elapsed));
