@@ -473,11 +473,13 @@ void CObject::InheritParentEvents()
     // keys it holds already.
     std::vector<std::pair<int64_t, CEvent*>>& missing = g_WalkScratch.missing;
     missing.clear();
+    int32_t visited = 0;
     int32_t parentAt = parentIndex;
     for (int32_t depth = 0; parentAt >= 0 && depth < kObjectParentIndexLimit; ++depth) {
         const CObject* ancestor = ObjectType_Find(parentAt);
         if (ancestor == nullptr || ancestor == this)
             break;
+        ++visited;
         ForEachEntry(ancestor->events, [&](int64_t key, CEvent* event) {
             if (!events.Contains(key))
                 missing.emplace_back(key, event);
@@ -494,11 +496,14 @@ void CObject::InheritParentEvents()
         const size_t bound = static_cast<size_t>(events.Count()) + missing.size();
         EventMap_Reserve(events, static_cast<int32_t>(std::min<size_t>(bound, INT32_MAX)));
     }
-    // In walk order: a nearer ancestor's entry is filed first and wins.
+    // In walk order: a nearer ancestor's entry is filed first and wins. The
+    // keys of one ancestor are distinct and all missing here, so they are
+    // filed without a search first; with more ancestors one may repeat.
+    // A key that did not go in (memory short, or filed by a nearer
+    // ancestor) leaves expansion its whole work, as if unknown.
     for (const auto& [key, event] : missing) {
-        // A key that did not go in (memory short, or filed by a nearer
-        // ancestor) leaves expansion its whole work, as if unknown.
-        if (!events.InsertIfAbsent(key, event) || EventKey_SpreadsCollision(key))
+        const bool filed = visited == 1 ? events.Insert(key, event) : events.InsertIfAbsent(key, event);
+        if (!filed || EventKey_SpreadsCollision(key))
             m_collisionsSpread = true;
     }
 }
