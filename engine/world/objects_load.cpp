@@ -145,6 +145,9 @@ public:
     {
         object->firstEvent = m_events->size();
         object->eventCount = 0;
+        // A copy the loop can keep in registers: the event array's growth
+        // cannot change it.
+        const DataBlock block = m_block;
         uint32_t typeCount = 0;
         if (!Read(at, &typeCount))
             return false;
@@ -152,23 +155,23 @@ public:
             return Fail(at, "event type count " + std::to_string(typeCount) + " runs past the file");
         for (uint32_t type = 0; type < typeCount; ++type) {
             const size_t listField = at + 4 + 4 * static_cast<size_t>(type);
-            const uint32_t listAt = m_block.At<uint32_t>(listField);
+            const uint32_t listAt = block.At<uint32_t>(listField);
             if (listAt == 0)
                 continue;
             uint32_t eventCount = 0;
-            if (!m_block.Read(listAt, &eventCount))
+            if (!block.Read(listAt, &eventCount))
                 return Fail(listField, "event list offset " + std::to_string(listAt) + " outside the file");
             if (!Fits(static_cast<size_t>(listAt) + 4, eventCount, 4))
                 return Fail(listAt, "event count " + std::to_string(eventCount) + " runs past the file");
             for (uint32_t e = 0; e < eventCount; ++e) {
                 const size_t eventField = static_cast<size_t>(listAt) + 4 + 4 * static_cast<size_t>(e);
-                const uint32_t eventAt = m_block.At<uint32_t>(eventField);
+                const uint32_t eventAt = block.At<uint32_t>(eventField);
                 if (eventAt == 0)
                     continue;
-                if (!m_block.Contains(eventAt, kEventRecordBytes))
+                if (!block.Contains(eventAt, kEventRecordBytes))
                     return Fail(eventField, "event record offset " + std::to_string(eventAt) + " outside the file");
-                ObjectRecord::Event event{static_cast<int32_t>(type), m_block.At<int32_t>(eventAt), -1};
-                const uint32_t actionAt = m_block.At<uint32_t>(static_cast<size_t>(eventAt) + 8);
+                ObjectRecord::Event event{static_cast<int32_t>(type), block.At<int32_t>(eventAt), -1};
+                const uint32_t actionAt = block.At<uint32_t>(static_cast<size_t>(eventAt) + 8);
                 if (actionAt != 0 && !ReadCodeIndex(static_cast<size_t>(eventAt) + 8, actionAt, &event.codeIndex))
                     return false;
                 m_events->push_back(event);
