@@ -13,8 +13,8 @@
 namespace {
 
 // A chunk that holds a count and that many 32-bit words.
-bool ReadWordList(const char* tag, const DataBlock& block, size_t payload, uint32_t size,
-                  std::vector<uint32_t>* words)
+template <typename Words>
+bool ReadWordList(const char* tag, const DataBlock& block, size_t payload, uint32_t size, Words* words)
 {
     uint32_t count = 0;
     if (size < 4 || !block.Read(payload, &count) || count > (size - 4) / 4) {
@@ -22,8 +22,19 @@ bool ReadWordList(const char* tag, const DataBlock& block, size_t payload, uint3
         return false;
     }
     words->resize(count);
-    for (uint32_t i = 0; i < count; ++i)
-        block.Read(payload + 4 + 4 * static_cast<size_t>(i), &(*words)[i]);
+    // A chunk of the walk lies in the block: one check covers every word.
+    // (A word outside it reads as 0.)
+    const size_t first = payload + 4;
+    if (block.Contains(first, 4 * static_cast<size_t>(count))) {
+        for (uint32_t i = 0; i < count; ++i)
+            (*words)[i] = block.At<uint32_t>(first + 4 * static_cast<size_t>(i));
+        return true;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t word = 0;
+        block.Read(first + 4 * static_cast<size_t>(i), &word);
+        (*words)[i] = word;
+    }
     return true;
 }
 

@@ -3,13 +3,16 @@
 // read from the file goes through here, so a bad one becomes a load error
 // naming the chunk and offset instead of an access outside the block. Reads
 // and writes copy bytes (no unaligned access); a block made over const bytes
-// refuses every write.
+// refuses every write. A reader that checks a whole record with Contains
+// once may then take its fields with At, which checks only in debug builds.
 // May call: the consoles.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "engine/platform/kavo_assert.h"
 
 class DataBlock {
 public:
@@ -29,6 +32,16 @@ public:
             return false;
         std::memcpy(out, m_bytes + offset, sizeof(T));
         return true;
+    }
+    // A field inside a span the caller has checked with Contains: one check
+    // per record instead of one per field.
+    template <typename T>
+    T At(size_t offset) const
+    {
+        KAVO_ASSERT(Contains(offset, sizeof(T)));
+        T value;
+        std::memcpy(&value, m_bytes + offset, sizeof(T));
+        return value;
     }
     template <typename T>
     bool Write(size_t offset, const T& value) const

@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "engine/datafile/game_bytes.h"
+#include "engine/datafile/unfilled_allocator.h"
 
 struct GameDataFile {
     std::string path;
     GameBytes bytes;  // not zero-filled before the read
     bool hasCode = false;
-    std::vector<uint32_t> stringOffsets;     // STRG
+    // STRG: written whole by the pre-scan, so not zero-filled first.
+    std::vector<uint32_t, UnfilledAllocator<uint32_t>> stringOffsets;
     std::vector<uint32_t> globalScriptCode;  // GLOB: code indices run once at start
     std::vector<uint32_t> gameEndCode;       // VNEN: code indices run at game end
     std::vector<std::string> features;       // FEAT

@@ -80,14 +80,12 @@ struct CodeShapeCache {
 CodeShapeCache g_ShapeCache;
 } // namespace
 
-bool Code_IndexIsScriptShaped(int32_t codeIndex)
+namespace {
+// The shape of one entry of the table in use, through the cache.
+bool CodeEntry_IsScriptShaped(const CompiledGameInfo* game, const CompiledCodeEntry* entry)
 {
-    const CompiledCodeEntry* entry = Code_GetCompiledEntry(codeIndex);
-    if (entry == nullptr)
-        return false;
     CodeShapeCache& cache = g_ShapeCache;
-    const CompiledGameInfo* game = g_CompiledGame;
-    if (cache.table != game->codeTable || cache.count != game->codeCount) {
+    if (cache.table != game->codeTable || cache.count != game->codeCount) [[unlikely]] {
         cache.table = game->codeTable;
         cache.count = game->codeCount;
         cache.shapes.assign(static_cast<size_t>(std::max(game->codeCount, 0)), CodeShapeCache::kUnknown);
@@ -96,6 +94,13 @@ bool Code_IndexIsScriptShaped(int32_t codeIndex)
     if (shape == CodeShapeCache::kUnknown)
         shape = Code_NameIsScriptShaped(entry->name) ? CodeShapeCache::kScript : CodeShapeCache::kEvent;
     return shape == CodeShapeCache::kScript;
+}
+} // namespace
+
+bool Code_IndexIsScriptShaped(int32_t codeIndex)
+{
+    const CompiledCodeEntry* entry = Code_GetCompiledEntry(codeIndex);
+    return entry != nullptr && CodeEntry_IsScriptShaped(g_CompiledGame, entry);
 }
 
 const CompiledCodeEntry* Code_GetCompiledEntry(int32_t codeIndex)
@@ -119,7 +124,7 @@ CCode::CCode(int32_t codeIndex, int32_t kindNumber)
         if (const CompiledCodeEntry* entry = Code_GetCompiledEntry(codeIndex)) {
             m_compiledEntry = entry;
             m_name = entry->name;
-            m_shape = Code_IndexIsScriptShaped(codeIndex) ? 1 : 0;
+            m_shape = CodeEntry_IsScriptShaped(g_CompiledGame, entry) ? 1 : 0;
         }
     }
     m_text = "";
@@ -147,6 +152,13 @@ KZObjectBase* CCode::GetStaticObject()
     if (m_staticObject == nullptr)
         m_staticObject = Method_CreateStaticObject();
     return m_staticObject;
+}
+
+void Code_Reserve(int32_t count)
+{
+    const size_t wanted = g_CodeTable.size() + static_cast<size_t>(std::max(count, 0));
+    if (wanted > g_CodeTable.capacity())
+        g_CodeTable.reserve(wanted);
 }
 
 int32_t Code_Add(int32_t codeIndex, int32_t kindNumber)

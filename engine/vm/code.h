@@ -99,6 +99,9 @@ inline CompiledScriptFunction CompiledEntry_ScriptFunction(const CompiledCodeEnt
 
 // The code table.
 int32_t Code_Add(int32_t codeIndex, int32_t kindNumber);
+// Makes room for `count` more entries at once, for a loader that knows how
+// many code objects it is about to add (the table grows once, not in steps).
+void Code_Reserve(int32_t count);
 CCode* Code_GetByIndex(int32_t position);
 int32_t Code_GetCount();
 // The listed code object with this code index (newest first), or null.

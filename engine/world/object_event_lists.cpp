@@ -80,10 +80,12 @@ void ForEachObjectByIndex(Visit visit)
 // `wanted` takes, objects in ascending index order. Each object's merged map
 // is walked once, whatever the number of lists, so a build costs the number
 // of objects plus the number of their events.
-// Each object is first handed to alsoVisit(object index, object), which
-// lets another pass over every object's map share the walk.
-template <typename Visit, typename AlsoVisit>
-void ForEachListedEvent(const ListSpec* const (&wanted)[EVENT_TYPE_COUNT], Visit visit, AlsoVisit alsoVisit)
+// Another pass over every object's map shares the walk: each object is first
+// handed to alsoVisit(object index, object), then each of its entries, listed
+// or not, to alsoEntry(object index, object, key).
+template <typename Visit, typename AlsoVisit, typename AlsoEntry>
+void ForEachListedEvent(const ListSpec* const (&wanted)[EVENT_TYPE_COUNT], Visit visit, AlsoVisit alsoVisit,
+                        AlsoEntry alsoEntry)
 {
     ForEachObjectByIndex([&](int32_t i, CObject* object) {
         alsoVisit(i, object);
@@ -91,6 +93,7 @@ void ForEachListedEvent(const ListSpec* const (&wanted)[EVENT_TYPE_COUNT], Visit
         for (int32_t e = 0; entries != nullptr && e < object->events.Capacity(); ++e) {
             if (entries[e].hash == 0)
                 continue;
+            alsoEntry(i, object, entries[e].key);
             // A key decoding to a type and a number from 0 up is the key
             // GetEvent builds for them (a negative number's key decodes to
             // type -1), so the map has a list's event exactly when one of
@@ -120,31 +123,48 @@ int32_t GrownCapacity(int32_t capacity, int32_t needed)
 // events; whether pairs are wanted (asked by the game, or any managed or
 // physics object) is known at its end, and only then are the noted pairs
 // filed (FileColPairs), in the order of the walk.
-struct ColPairNotes {
+class ColPairNotes {
+public:
     struct Noted {
         int32_t object;
         int32_t other;
         bool firstOfObject;
     };
     bool wanted = g_ColPairsWantedByGame || g_AnyManagedObject;
-    std::vector<Noted> noted;
+    // Filled by push_back only: no zero fill as it grows.
+    std::vector<Noted, UnfilledAllocator<Noted>> noted;
+
+    // An object's walk: Begin, then Entry for each key of its map.
+    void Begin(CObject* object)
+    {
+        wanted = wanted || object->usesPhysics || (object->flags & kObjectFlagManaged) != 0;
+        m_first = true;
+    }
+
+    void Entry(int32_t i, CObject* object, int64_t key)
+    {
+        if (Object_EventKeyType(key) != EVENT_COLLISION)
+            return;
+        const int32_t otherIndex = Object_EventKeyNumber(key);
+        object->flags |= kObjectFlagCollisionPair;
+        if (CObject* other = ObjectType_Find(otherIndex))
+            other->flags |= kObjectFlagCollisionPair;
+        noted.push_back(Noted{i, otherIndex, m_first});
+        m_first = false;
+    }
 
     void Visit(int32_t i, CObject* object)
     {
-        wanted = wanted || object->usesPhysics || (object->flags & kObjectFlagManaged) != 0;
-        bool first = true;
+        Begin(object);
         const auto* entries = object->events.Entries();
         for (int32_t e = 0; entries != nullptr && e < object->events.Capacity(); ++e) {
-            if (entries[e].hash == 0 || Object_EventKeyType(entries[e].key) != EVENT_COLLISION)
-                continue;
-            const int32_t otherIndex = Object_EventKeyNumber(entries[e].key);
-            object->flags |= kObjectFlagCollisionPair;
-            if (CObject* other = ObjectType_Find(otherIndex))
-                other->flags |= kObjectFlagCollisionPair;
-            noted.push_back(Noted{i, otherIndex, first});
-            first = false;
+            if (entries[e].hash != 0)
+                Entry(i, object, entries[e].key);
         }
     }
+
+private:
+    bool m_first = true;
 };
 
 // Replaces the pair set with the noted pairs (when wanted) and prints what
@@ -200,9 +220,13 @@ void BuildLists(const ListSpec* specs, size_t specCount, ColPairNotes* colPairs 
             ++g_Lists[type][number].count;
             notes.push_back(ListNote{static_cast<uint32_t>(type * kObjectListNumbers + number), objectIndex});
         },
-        [&](int32_t i, CObject* object) {
+        [&](int32_t, CObject* object) {
             if (colPairs != nullptr)
-                colPairs->Visit(i, object);
+                colPairs->Begin(object);
+        },
+        [&](int32_t i, CObject* object, int64_t key) {
+            if (colPairs != nullptr)
+                colPairs->Entry(i, object, key);
         });
     for (size_t s = 0; s < specCount; ++s) {
         for (int32_t number = 0; number <= specs[s].lastNumber; ++number) {

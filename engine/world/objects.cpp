@@ -37,6 +37,7 @@ struct ObjectWalkScratch {
     std::vector<CObject*> chain;      // ancestor chains (merge, expansion)
     std::vector<CObject*> pending;    // descendants still to visit
     std::vector<std::pair<CEvent*, CObject*>> collected;  // collision events to spread
+    std::vector<std::pair<int64_t, CEvent*>> missing;     // inherited entries to file
 };
 ObjectWalkScratch g_WalkScratch;
 
@@ -184,16 +185,17 @@ void PrefetchObject(const CObject* object)
 }
 
 // Calls visit on each object of the array in order, fetching the records
-// 2 * kFetchAheadObjects ahead and the event map entries of the objects
-// kFetchAheadObjects ahead.
-template <typename Visit>
+// 2 * kFetchAheadObjects ahead and, for a pass that reads them, the event
+// map entries of the objects kFetchAheadObjects ahead.
+enum class FetchEntries { kNo, kYes };
+template <FetchEntries kEntries = FetchEntries::kYes, typename Visit>
 void ForEachInOrder(const std::vector<CObject*>& objects, Visit visit)
 {
     const size_t count = objects.size();
     for (size_t i = 0; i < count; ++i) {
         if (i + 2 * kFetchAheadObjects < count)
             PrefetchObject(objects[i + 2 * kFetchAheadObjects]);
-        if (i + kFetchAheadObjects < count)
+        if (kEntries == FetchEntries::kYes && i + kFetchAheadObjects < count)
             __builtin_prefetch(objects[i + kFetchAheadObjects]->events.Entries());
         visit(objects[i]);
     }
@@ -207,6 +209,16 @@ void ForEachEntry(const CObject::EventMap& map, Visit visit)
         if (entries[i].hash != 0)
             visit(entries[i].key, entries[i].value);
     }
+}
+
+// Whether a key is a collision event that expansion spreads: its other
+// object exists and has children.
+bool EventKey_SpreadsCollision(int64_t key)
+{
+    if (Object_EventKeyType(key) != kEventTypeCollision)
+        return false;
+    const CObject* other = ObjectType_Find(Object_EventKeyNumber(key));
+    return other != nullptr && other->children.Count() > 0;
 }
 
 template <typename Visit>
@@ -288,6 +300,8 @@ void CObject::Clear()
     flags = kObjectFlagsDefault;
     parent = nullptr;
     m_eventsMerged = false;
+    m_collisionsSpread = true;
+    m_expansionAdded = true;
     // An empty map is already what a fresh one would be: remaking it would
     // cost every loaded object an allocation and a free.
     if (events.Count() > 0)
@@ -332,6 +346,12 @@ bool CObject::LoadFromRecord(const ObjectRecord& record)
 
 bool CObject::LoadFromRecord(const ObjectRecord& record, const ObjectRecord::Event* eventList, size_t eventCount)
 {
+    return LoadFromRecord(record, record.points.data(), record.points.size(), eventList, eventCount);
+}
+
+bool CObject::LoadFromRecord(const ObjectSettings& record, const PhysicsVertex* points, size_t pointCount,
+                             const ObjectRecord::Event* eventList, size_t eventCount)
+{
     Clear();
     spriteIndex = record.spriteIndex;
     // Bit 0x10 stays as Clear left it.
@@ -362,12 +382,12 @@ bool CObject::LoadFromRecord(const ObjectRecord& record, const ObjectRecord::Eve
     awake = record.awake;
     kinematic = record.kinematic;
     FreePhysicsVertices();
-    if (!record.points.empty()) {
-        const size_t bytes = record.points.size() * sizeof(PhysicsVertex);
+    if (pointCount > 0) {
+        const size_t bytes = pointCount * sizeof(PhysicsVertex);
         physicsVertices = static_cast<PhysicsVertex*>(std::malloc(bytes));
         if (physicsVertices != nullptr) {
-            std::memcpy(physicsVertices, record.points.data(), bytes);
-            physicsVertexCount = static_cast<int32_t>(record.points.size());
+            std::memcpy(physicsVertices, points, bytes);
+            physicsVertexCount = static_cast<int32_t>(pointCount);
         }
     }
 
@@ -437,32 +457,55 @@ void CObject::MarkInstancesInTree()
 
 void CObject::InheritParentEvents()
 {
+    // Whether expansion will have work here is noted on the way: from the
+    // object's own keys, then from each key the merge adds.
+    m_collisionsSpread = false;
+    ForEachEntry(events, [&](int64_t key, CEvent*) {
+        m_collisionsSpread = m_collisionsSpread || EventKey_SpreadsCollision(key);
+    });
     if (parentIndex < 0)
         return;
     // Nearest ancestor first, so its entry wins. An ancestor whose own
     // merge is done already holds everything above it: the walk ends there.
-    // The first walk only counts, so the map is sized once for the merge.
-    const auto walkAncestors = [this](auto visit) {
-        int32_t parentAt = parentIndex;
-        for (int32_t depth = 0; parentAt >= 0 && depth < kObjectParentIndexLimit; ++depth) {
-            const CObject* ancestor = ObjectType_Find(parentAt);
-            if (ancestor == nullptr || ancestor == this)
-                break;
-            visit(ancestor);
-            if (ancestor->m_eventsMerged)
-                break;
-            parentAt = ancestor->parentIndex;
-        }
-    };
-    int64_t bound = events.Count();
-    walkAncestors([&](const CObject* ancestor) { bound += ancestor->events.Count(); });
+    // The walk only notes the entries this map lacks, so that the map is
+    // sized once for what the merge adds (exactly when one ancestor is
+    // visited, as in a load, where ancestors merge first) rather than for
+    // keys it holds already.
+    std::vector<std::pair<int64_t, CEvent*>>& missing = g_WalkScratch.missing;
+    missing.clear();
+    int32_t visited = 0;
+    int32_t parentAt = parentIndex;
+    for (int32_t depth = 0; parentAt >= 0 && depth < kObjectParentIndexLimit; ++depth) {
+        const CObject* ancestor = ObjectType_Find(parentAt);
+        if (ancestor == nullptr || ancestor == this)
+            break;
+        ++visited;
+        ForEachEntry(ancestor->events, [&](int64_t key, CEvent* event) {
+            if (!events.Contains(key))
+                missing.emplace_back(key, event);
+        });
+        if (ancestor->m_eventsMerged)
+            break;
+        parentAt = ancestor->parentIndex;
+    }
+    if (missing.empty())
+        return;
     // Only an object the table finds borrows: the table destroys it before
     // the storage.
-    if (bound > events.Count() && ObjectType_Find(index) == this)
-        EventMap_Reserve(events, static_cast<int32_t>(std::min<int64_t>(bound, INT32_MAX)));
-    walkAncestors([&](const CObject* ancestor) {
-        ForEachEntry(ancestor->events, [&](int64_t key, CEvent* event) { events.InsertIfAbsent(key, event); });
-    });
+    if (ObjectType_Find(index) == this) {
+        const size_t bound = static_cast<size_t>(events.Count()) + missing.size();
+        EventMap_Reserve(events, static_cast<int32_t>(std::min<size_t>(bound, INT32_MAX)));
+    }
+    // In walk order: a nearer ancestor's entry is filed first and wins. The
+    // keys of one ancestor are distinct and all missing here, so they are
+    // filed without a search first; with more ancestors one may repeat.
+    // A key that did not go in (memory short, or filed by a nearer
+    // ancestor) leaves expansion its whole work, as if unknown.
+    for (const auto& [key, event] : missing) {
+        const bool filed = visited == 1 ? events.Insert(key, event) : events.InsertIfAbsent(key, event);
+        if (!filed || EventKey_SpreadsCollision(key))
+            m_collisionsSpread = true;
+    }
 }
 
 void CObject::AddCollisionEventToDescendants(CEvent* event, CObject* other)
@@ -476,8 +519,10 @@ void CObject::AddCollisionEventToDescendants(CEvent* event, CObject* other)
             const int64_t key = Object_EventKey(kEventTypeCollision, child->index);
             // A present entry (own, or added earlier) decides for the whole
             // subtree below it.
-            if (events.InsertIfAbsent(key, event))
+            if (events.InsertIfAbsent(key, event)) {
+                m_expansionAdded = true;
                 pending.push_back(child);
+            }
         });
     }
 }
@@ -500,6 +545,14 @@ void CObject::ExpandCollisionEvents()
         CObject* x = *it;
         if ((x->flags & kObjectFlagCollisionsExpanded) != 0)
             continue;
+        // Nothing to spread and nothing new above: the merge left the map
+        // every key the parent has, so the walks below would add nothing.
+        if (!x->m_collisionsSpread && (x->parent == nullptr || !x->parent->m_expansionAdded)) {
+            x->m_expansionAdded = false;
+            x->flags |= kObjectFlagCollisionsExpanded;
+            continue;
+        }
+        x->m_expansionAdded = false;
         collected.clear();
         ForEachEntry(x->events, [&](int64_t key, CEvent* event) {
             if (Object_EventKeyType(key) != kEventTypeCollision)
@@ -514,7 +567,8 @@ void CObject::ExpandCollisionEvents()
             ForEachEntry(x->parent->events, [&](int64_t key, CEvent* event) {
                 if (Object_EventKeyType(key) != kEventTypeCollision || !Object_Exists(Object_EventKeyNumber(key)))
                     return;
-                x->events.InsertIfAbsent(key, event);
+                if (x->events.InsertIfAbsent(key, event))
+                    x->m_expansionAdded = true;
             });
         }
         x->flags |= kObjectFlagCollisionsExpanded;
@@ -625,7 +679,8 @@ void Object_LinkParentsAndMergeEvents()
     std::vector<CObject*>& order = g_WalkScratch.order;
     ObjectsInIndexOrder(&order);
 
-    ForEachInOrder(order, [](CObject* object) {
+    // Linking reads no event map.
+    ForEachInOrder<FetchEntries::kNo>(order, [](CObject* object) {
         if (object->parentIndex < 0 || object->parentIndex >= kObjectParentIndexLimit)
             return;
         CObject* parent = ObjectType_Find(object->parentIndex);
@@ -639,8 +694,14 @@ void Object_LinkParentsAndMergeEvents()
 
     const int64_t start = Timing_GetMicroseconds();
     ForEachInOrder(order, [](CObject* object) {
-        if (object->parentIndex < 0 || object->m_eventsMerged)
+        if (object->m_eventsMerged)
             return;
+        // A root merges nothing, but notes what its expansion will need.
+        if (object->parentIndex < 0) {
+            object->InheritParentEvents();
+            object->m_eventsMerged = true;
+            return;
+        }
         // Ancestors whose merge is not done yet go first, farthest first, so
         // each merge can stop at the first finished ancestor.
         std::vector<CObject*>& chain = g_WalkScratch.chain;
@@ -657,7 +718,9 @@ void Object_LinkParentsAndMergeEvents()
             (*it)->m_eventsMerged = true;
         }
     });
-    ForEachInOrder(order, [](CObject* object) { object->ExpandCollisionEvents(); });
+    // Most objects have nothing to expand (the merge noted it): their maps
+    // are read only when they have.
+    ForEachInOrder<FetchEntries::kNo>(order, [](CObject* object) { object->ExpandCollisionEvents(); });
     order.clear();
     const int64_t elapsed = Timing_GetMicroseconds() - start;
     RunnerConsole->Output("Collision Event time(microsecs)=%ld\n", static_cast<long>(elapsed));

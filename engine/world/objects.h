@@ -87,15 +87,9 @@ struct PhysicsVertex {
     float y;
 };
 
-// One object record as the data file gives it, already checked: what
-// CObject::LoadFromRecord takes. Settings the format version lacks hold
-// their defaults.
-struct ObjectRecord {
-    struct Event {
-        int32_t type;
-        int32_t number;
-        int32_t codeIndex;  // -1: no code
-    };
+// An object's settings as the data file gives them, already checked.
+// Settings the format version lacks hold their defaults.
+struct ObjectSettings {
     int32_t spriteIndex = -1;
     bool visible = false;
     bool managed = false;
@@ -115,6 +109,16 @@ struct ObjectRecord {
     float friction = 0.2f;
     bool awake = true;
     bool kinematic = false;
+};
+
+// One object record as the data file gives it, already checked: what
+// CObject::LoadFromRecord takes.
+struct ObjectRecord : ObjectSettings {
+    struct Event {
+        int32_t type;
+        int32_t number;
+        int32_t codeIndex;  // -1: no code
+    };
     std::vector<PhysicsVertex> points;
     std::vector<Event> events;  // in file order; a later equal key replaces an earlier one
 };
@@ -140,6 +144,10 @@ public:
     // An object of the table's own store (ObjectTable_Make) keeps its map in
     // storage borrowed from the table, sized for these events.
     bool LoadFromRecord(const ObjectRecord& record, const ObjectRecord::Event* eventList, size_t eventCount);
+    // The same with the points given apart too: a load keeps them in one
+    // array as well.
+    bool LoadFromRecord(const ObjectSettings& settings, const PhysicsVertex* points, size_t pointCount,
+                        const ObjectRecord::Event* eventList, size_t eventCount);
     // Keeps a copy of a non-empty text; an empty or null text leaves no name.
     void SetName(const char* text);
     // Adopts a text allocated through the memory manager (null: no name).
@@ -194,6 +202,14 @@ private:
     // Set once the inherited events are merged: a later merge below this
     // object stops its ancestor walk here, as this map holds the rest.
     bool m_eventsMerged = false;
+    // Whether the merged map may hold a collision event whose other object
+    // has children (which expansion spreads to them). The merge works it
+    // out; until then it is true, so an expansion does its whole work.
+    bool m_collisionsSpread = true;
+    // Whether this object's expansion filed any entry (true until it ran).
+    // With neither this on the parent nor m_collisionsSpread, an expansion
+    // has nothing to add: the merge gave the map every key of the parent.
+    bool m_expansionAdded = true;
 };
 
 // The table order, in which the walks by name and the id list go: objects

@@ -1,6 +1,8 @@
 #include "engine/world/objects_load.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,26 +26,30 @@ constexpr size_t kPhysicsVertexBytes = 8;
 constexpr size_t kEventRecordBytes = 12;
 constexpr size_t kActionCodeAt = 32;
 
-// One checked record. The name points into the file's block (checked to be
-// a zero-ended text there); the events are a range of the chunk's one event
-// array.
+// One checked record, a plain value (nothing to destroy, made in place in
+// the array of records). The name points into the file's block (checked to
+// be a zero-ended text there); the points and the events are ranges of the
+// chunk's one point array and one event array.
 struct ParsedObject {
     int32_t index;
     size_t recordAt;
     const char* name;
-    ObjectRecord record;
+    ObjectSettings settings;
+    size_t firstPoint;
+    size_t pointCount;
     size_t firstEvent;
     size_t eventCount;
 };
 
 using EventArray = std::vector<ObjectRecord::Event, UnfilledAllocator<ObjectRecord::Event>>;
+using PointArray = std::vector<PhysicsVertex, UnfilledAllocator<PhysicsVertex>>;
 using ParsedObjects = std::vector<ParsedObject, UnfilledAllocator<ParsedObject>>;
 
 // Reads one chunk; the first fault is reported and ends the read.
 class ObjectChunkReader {
 public:
-    ObjectChunkReader(const DataBlock& block, uint8_t version, EventArray* events)
-        : m_block(block), m_events(events), m_version(version)
+    ObjectChunkReader(const DataBlock& block, uint8_t version, EventArray* events, PointArray* points)
+        : m_block(block), m_events(events), m_points(points), m_version(version)
     {
     }
 
@@ -65,45 +71,59 @@ public:
         return at <= m_block.Size() && count <= (m_block.Size() - at) / itemBytes;
     }
 
+    // Fails at the first 4-byte field from `first` on that runs past the
+    // file, as reading them one by one would, unless [first, end) fits.
+    bool CheckFields(size_t first, size_t end)
+    {
+        if (m_block.Contains(first, end - first))
+            return true;
+        size_t field = first;
+        while (m_block.Contains(field, 4))
+            field += 4;
+        return Fail(field, "field outside the file");
+    }
+
+    // The record's first kRecordBaseBytes are checked by the caller; every
+    // other span is checked once, then its fields are read unchecked.
     bool ReadRecord(size_t at, ParsedObject* object)
     {
-        ObjectRecord& record = object->record;
-        uint32_t nameOffset = 0;
-        int32_t sprite = -1;
-        uint32_t visible = 0, managed = 0, solid = 0, persistent = 0;
-        if (!Read(at, &nameOffset) || !Read(at + 4, &sprite) || !Read(at + 8, &visible) || !Read(at + 12, &managed) ||
-            !Read(at + 16, &solid) || !Read(at + 20, &record.depth) || !Read(at + 24, &persistent) ||
-            !Read(at + 28, &record.parentIndex) || !Read(at + 32, &record.maskIndex))
-            return false;
+        KAVO_ASSERT(m_block.Contains(at, kRecordBaseBytes));
+        ObjectSettings& record = object->settings;
+        object->firstPoint = m_points->size();
+        object->pointCount = 0;
+        const uint32_t nameOffset = m_block.At<uint32_t>(at);
+        const int32_t sprite = m_block.At<int32_t>(at + 4);
+        record.depth = m_block.At<int32_t>(at + 20);
+        record.parentIndex = m_block.At<int32_t>(at + 28);
+        record.maskIndex = m_block.At<int32_t>(at + 32);
         if (!m_block.ReadStringInPlace(nameOffset, &object->name))
             return Fail(at, "string offset " + std::to_string(nameOffset) + " outside the file");
         // Bit 31 is a marker only when bits 28 to 30 are clear.
         const uint32_t spriteBits = static_cast<uint32_t>(sprite);
         record.spriteIndex = (spriteBits & 0x70000000u) == 0 ? static_cast<int32_t>(spriteBits & 0x7FFFFFFFu) : sprite;
-        record.visible = visible != 0;
-        record.managed = managed != 0;
-        record.solid = solid != 0;
-        record.persistent = persistent != 0;
+        record.visible = m_block.At<uint32_t>(at + 8) != 0;
+        record.managed = m_block.At<uint32_t>(at + 12) != 0;
+        record.solid = m_block.At<uint32_t>(at + 16) != 0;
+        record.persistent = m_block.At<uint32_t>(at + 24) != 0;
 
         size_t eventsAt = at + kRecordBaseBytes;
         if (m_version >= 6) {
-            uint32_t usesPhysics = 0, sensor = 0;
-            int32_t pointCount = 0;
-            if (!Read(at + 36, &usesPhysics) || !Read(at + 40, &sensor) || !Read(at + 44, &record.shape) ||
-                !Read(at + 48, &record.density) || !Read(at + 52, &record.restitution) ||
-                !Read(at + 56, &record.collisionGroup) || !Read(at + 60, &record.linearDamping) ||
-                !Read(at + 64, &record.angularDamping) || !Read(at + 68, &pointCount))
+            const size_t pointsAt = at + (m_version >= 9 ? kRecordPhysicsFullBytes : kRecordPhysicsBytes);
+            if (!CheckFields(at + kRecordBaseBytes, pointsAt))
                 return false;
-            record.usesPhysics = usesPhysics != 0;
-            record.sensor = sensor != 0;
-            size_t pointsAt = at + kRecordPhysicsBytes;
+            record.usesPhysics = m_block.At<uint32_t>(at + 36) != 0;
+            record.sensor = m_block.At<uint32_t>(at + 40) != 0;
+            record.shape = m_block.At<int32_t>(at + 44);
+            record.density = m_block.At<float>(at + 48);
+            record.restitution = m_block.At<float>(at + 52);
+            record.collisionGroup = m_block.At<int32_t>(at + 56);
+            record.linearDamping = m_block.At<float>(at + 60);
+            record.angularDamping = m_block.At<float>(at + 64);
+            const int32_t pointCount = m_block.At<int32_t>(at + 68);
             if (m_version >= 9) {
-                uint32_t awake = 0, kinematic = 0;
-                if (!Read(at + 72, &record.friction) || !Read(at + 76, &awake) || !Read(at + 80, &kinematic))
-                    return false;
-                record.awake = awake != 0;
-                record.kinematic = kinematic != 0;
-                pointsAt = at + kRecordPhysicsFullBytes;
+                record.friction = m_block.At<float>(at + 72);
+                record.awake = m_block.At<uint32_t>(at + 76) != 0;
+                record.kinematic = m_block.At<uint32_t>(at + 80) != 0;
             } else {
                 record.friction = 0.2f;
                 record.awake = true;
@@ -111,12 +131,12 @@ public:
             }
             if (pointCount < 0 || !Fits(pointsAt, static_cast<uint64_t>(pointCount), kPhysicsVertexBytes))
                 return Fail(at + 68, "physics point count " + std::to_string(pointCount) + " runs past the file");
-            record.points.resize(static_cast<size_t>(pointCount));
-            for (size_t p = 0; p < record.points.size(); ++p) {
-                Read(pointsAt + p * kPhysicsVertexBytes, &record.points[p].x);
-                Read(pointsAt + p * kPhysicsVertexBytes + 4, &record.points[p].y);
+            object->pointCount = static_cast<size_t>(pointCount);
+            for (size_t p = 0; p < object->pointCount; ++p) {
+                m_points->push_back(PhysicsVertex{m_block.At<float>(pointsAt + p * kPhysicsVertexBytes),
+                                                  m_block.At<float>(pointsAt + p * kPhysicsVertexBytes + 4)});
             }
-            eventsAt = pointsAt + record.points.size() * kPhysicsVertexBytes;
+            eventsAt = pointsAt + object->pointCount * kPhysicsVertexBytes;
         }
         return ReadEventLists(eventsAt, object);
     }
@@ -125,6 +145,9 @@ public:
     {
         object->firstEvent = m_events->size();
         object->eventCount = 0;
+        // A copy the loop can keep in registers: the event array's growth
+        // cannot change it.
+        const DataBlock block = m_block;
         uint32_t typeCount = 0;
         if (!Read(at, &typeCount))
             return false;
@@ -132,27 +155,23 @@ public:
             return Fail(at, "event type count " + std::to_string(typeCount) + " runs past the file");
         for (uint32_t type = 0; type < typeCount; ++type) {
             const size_t listField = at + 4 + 4 * static_cast<size_t>(type);
-            uint32_t listAt = 0;
-            Read(listField, &listAt);
+            const uint32_t listAt = block.At<uint32_t>(listField);
             if (listAt == 0)
                 continue;
             uint32_t eventCount = 0;
-            if (!m_block.Read(listAt, &eventCount))
+            if (!block.Read(listAt, &eventCount))
                 return Fail(listField, "event list offset " + std::to_string(listAt) + " outside the file");
             if (!Fits(static_cast<size_t>(listAt) + 4, eventCount, 4))
                 return Fail(listAt, "event count " + std::to_string(eventCount) + " runs past the file");
             for (uint32_t e = 0; e < eventCount; ++e) {
                 const size_t eventField = static_cast<size_t>(listAt) + 4 + 4 * static_cast<size_t>(e);
-                uint32_t eventAt = 0;
-                Read(eventField, &eventAt);
+                const uint32_t eventAt = block.At<uint32_t>(eventField);
                 if (eventAt == 0)
                     continue;
-                if (!m_block.Contains(eventAt, kEventRecordBytes))
+                if (!block.Contains(eventAt, kEventRecordBytes))
                     return Fail(eventField, "event record offset " + std::to_string(eventAt) + " outside the file");
-                ObjectRecord::Event event{static_cast<int32_t>(type), 0, -1};
-                uint32_t actionAt = 0;
-                Read(eventAt, &event.number);
-                Read(static_cast<size_t>(eventAt) + 8, &actionAt);
+                ObjectRecord::Event event{static_cast<int32_t>(type), block.At<int32_t>(eventAt), -1};
+                const uint32_t actionAt = block.At<uint32_t>(static_cast<size_t>(eventAt) + 8);
                 if (actionAt != 0 && !ReadCodeIndex(static_cast<size_t>(eventAt) + 8, actionAt, &event.codeIndex))
                     return false;
                 m_events->push_back(event);
@@ -168,7 +187,7 @@ public:
         if (!m_block.Contains(actionAt, kActionCodeAt + 4))
             return Fail(actionField, "action record offset " + std::to_string(actionAt) + " outside the file");
         const size_t codeAt = static_cast<size_t>(actionAt) + kActionCodeAt;
-        Read(codeAt, codeIndex);
+        *codeIndex = m_block.At<int32_t>(codeAt);
         if (*codeIndex == -1)
             return true;
         const int32_t tableSize = g_CompiledGame != nullptr && g_CompiledGame->codeTable != nullptr
@@ -188,6 +207,7 @@ public:
 private:
     const DataBlock& m_block;
     EventArray* m_events;
+    PointArray* m_points;
     uint8_t m_version;
 };
 
@@ -238,7 +258,8 @@ bool OBJT_Load(const DataBlock& block, size_t payload, uint32_t size)
 {
     ObjectTable_Create();
     EventArray events;
-    ObjectChunkReader reader(block, g_GameHeader.version, &events);
+    PointArray points;
+    ObjectChunkReader reader(block, g_GameHeader.version, &events, &points);
     uint32_t count = 0;
     if (size < 4 || !block.Read(payload, &count))
         return reader.Fail(payload, "object count outside the chunk");
@@ -248,7 +269,7 @@ bool OBJT_Load(const DataBlock& block, size_t payload, uint32_t size)
     if (count >= 0x7FFFFFFFu)
         return reader.Fail(payload, "object count " + std::to_string(count) + " too large");
 
-    // Filled by push_back only: their storage needs no zero fill.
+    // Filled in place only: their storage needs no zero fill.
     ParsedObjects objects;
     objects.reserve(count);
     // By object index, for the cycle check.
@@ -264,21 +285,29 @@ bool OBJT_Load(const DataBlock& block, size_t payload, uint32_t size)
             continue;
         if (!block.Contains(recordAt, kRecordBaseBytes))
             return reader.Fail(field, "object record offset " + std::to_string(recordAt) + " outside the file");
-        ParsedObject object{static_cast<int32_t>(i), recordAt, nullptr, {}, 0, 0};
+        ParsedObject& object = objects.emplace_back();
+        object.index = static_cast<int32_t>(i);
+        object.recordAt = recordAt;
+        object.name = nullptr;
         if (!reader.ReadRecord(recordAt, &object))
             return false;
-        parentOf[i] = object.record.parentIndex;
+        parentOf[i] = object.settings.parentIndex;
         loaded[i] = 1;
-        objects.push_back(std::move(object));
     }
     if (!CheckParentCycles(reader, objects, parentOf, loaded))
         return false;
 
-    // Everything is checked: build the table.
+    // Everything is checked: build the table. Each event with code makes a
+    // code object: the code table grows once for all of them.
+    const auto withCode = std::count_if(events.begin(), events.end(),
+                                        [](const ObjectRecord::Event& event) { return event.codeIndex != -1; });
+    Code_Reserve(static_cast<int32_t>(std::min<std::ptrdiff_t>(withCode, INT32_MAX)));
     g_ObjectCount = static_cast<int32_t>(count);
     for (const ParsedObject& parsed : objects) {
-        CObject* object = ObjectTable_Make(parsed.index, objects.size());
-        object->LoadFromRecord(parsed.record, events.data() + parsed.firstEvent, parsed.eventCount);
+        // The internal object is filed after them, under index count.
+        CObject* object = ObjectTable_Make(parsed.index, static_cast<size_t>(count) + 1);
+        object->LoadFromRecord(parsed.settings, points.data() + parsed.firstPoint, parsed.pointCount,
+                               events.data() + parsed.firstEvent, parsed.eventCount);
         object->SetName(parsed.name);
     }
     Object_LinkParentsAndMergeEvents();

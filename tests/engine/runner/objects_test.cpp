@@ -419,6 +419,22 @@ const BadObjectData kBadData[] = {
          PutU32(bytes, record + 72 + 4, 0xFFFFFFF0u);
          return record + 72 + 4;
      }},
+    // A record moved to the file's end, with a good name: its base fits and
+    // the physics fields run out, each layout at the first field past the end.
+    {"physics field past the file", 17,
+     [](std::vector<uint8_t>* bytes, size_t payload) {
+         const size_t record = bytes->size() - 44;
+         PutU32(bytes, record, U32At(*bytes, U32At(*bytes, RecordField(*bytes, payload, kLeaf))));
+         PutU32(bytes, RecordField(*bytes, payload, kLeaf), static_cast<uint32_t>(record));
+         return record + 44;
+     }},
+    {"physics field past the file, older layout", 8,
+     [](std::vector<uint8_t>* bytes, size_t payload) {
+         const size_t record = bytes->size() - 40;
+         PutU32(bytes, record, U32At(*bytes, U32At(*bytes, RecordField(*bytes, payload, kLeaf))));
+         PutU32(bytes, RecordField(*bytes, payload, kLeaf), static_cast<uint32_t>(record));
+         return record + 40;
+     }},
     {"parent cycle", 17,
      [](std::vector<uint8_t>* bytes, size_t payload) {
          // objGrand's parent becomes its grandchild objChild.
