@@ -9,7 +9,7 @@
 // a spread key, parents filed after their children, a collision with a leaf
 // (nothing to spread) beside one with a parent object, and hand-made
 // objects among loaded ones.
-#include "tests/engine/runner/event_fixture.h"
+#include "tests/engine/runner/object_shape_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +22,9 @@
 
 namespace {
 
-struct ExpandObjectShape {
-    int32_t index;
-    int32_t parent;
-    std::vector<std::pair<int32_t, int32_t>> events;  // (type, number)
-    bool byHand = false;
-};
-
 struct ExpandCase {
     const char* what;
-    std::vector<ExpandObjectShape> objects;
+    std::vector<ObjectShape> objects;
 };
 
 constexpr int32_t kCollision = EVENT_COLLISION;
@@ -40,10 +33,10 @@ std::vector<ExpandCase> ExpandCases()
 {
     // Objects 10 to 13 are a family: 10 the base, 11 and 12 its children, 13
     // a child of 12. Object 20 is a leaf nobody descends from.
-    const std::vector<ExpandObjectShape> family = {
+    const std::vector<ObjectShape> family = {
         {10, -1, {{EVENT_STEP, 0}}}, {11, 10, {}}, {12, 10, {}}, {13, 12, {}}, {20, -1, {}}};
-    auto with = [&](std::vector<ExpandObjectShape> more) {
-        std::vector<ExpandObjectShape> all = family;
+    auto with = [&](std::vector<ObjectShape> more) {
+        std::vector<ObjectShape> all = family;
         all.insert(all.end(), more.begin(), more.end());
         return all;
     };
@@ -67,56 +60,23 @@ std::vector<ExpandCase> ExpandCases()
     };
 }
 
-void ExpandTestCode(CInstance*, CInstance*) {}
-
-class ObjectExpansionTest : public EventTest {
+class ObjectExpansionTest : public ObjectShapeTest {
 protected:
-    void SetUp() override
-    {
-        EventTest::SetUp();
-        m_code = AddCode("vsl_Object_expand_Event_0", ExpandTestCode);
-    }
-
-    // Files the objects as the loader does (store ones) or by hand; answers
-    // each object's own events by key.
-    std::map<int32_t, std::map<int64_t, CEvent*>> Build(const std::vector<ExpandObjectShape>& shapes)
-    {
-        std::map<int32_t, std::map<int64_t, CEvent*>> own;
-        for (const ExpandObjectShape& shape : shapes) {
-            CObject* object = nullptr;
-            if (shape.byHand) {
-                object = AddObject(shape.index, shape.parent);
-                for (const auto& [type, number] : shape.events)
-                    object->events.Insert(Object_EventKey(type, number), ObjectEvent_Create(m_code, shape.index));
-            } else {
-                ObjectRecord record;
-                record.parentIndex = shape.parent;
-                for (const auto& [type, number] : shape.events)
-                    record.events.push_back({type, number, m_code});
-                object = ObjectTable_Make(shape.index, shapes.size());
-                object->LoadFromRecord(record, record.events.data(), record.events.size());
-            }
-            for (const auto& [type, number] : shape.events)
-                own[shape.index][Object_EventKey(type, number)] = object->GetEvent(type, number);
-        }
-        return own;
-    }
-
     // The model: every object's merged map (own, then ancestors' nearest
     // first), then expanded parents first.
     static std::map<int32_t, std::map<int64_t, CEvent*>> Model(
-        const std::vector<ExpandObjectShape>& shapes, std::map<int32_t, std::map<int64_t, CEvent*>>& own)
+        const std::vector<ObjectShape>& shapes, OwnEvents& own)
     {
         std::map<int32_t, int32_t> parentOf;
         std::map<int32_t, std::vector<int32_t>> childrenOf;
-        for (const ExpandObjectShape& shape : shapes)
+        for (const ObjectShape& shape : shapes)
             parentOf[shape.index] = shape.parent;
-        for (const ExpandObjectShape& shape : shapes) {
+        for (const ObjectShape& shape : shapes) {
             if (parentOf.count(shape.parent) != 0)
                 childrenOf[shape.parent].push_back(shape.index);
         }
         std::map<int32_t, std::map<int64_t, CEvent*>> maps;
-        for (const ExpandObjectShape& shape : shapes) {
+        for (const ObjectShape& shape : shapes) {
             std::map<int64_t, CEvent*>& merged = maps[shape.index];
             merged = own[shape.index];
             for (int32_t at = shape.parent; parentOf.count(at) != 0; at = parentOf[at]) {
@@ -157,12 +117,11 @@ protected:
                 }
             }
         };
-        for (const ExpandObjectShape& shape : shapes)
+        for (const ObjectShape& shape : shapes)
             expand(expand, shape.index);
         return maps;
     }
 
-    int32_t m_code = -1;
 };
 
 TEST_F(ObjectExpansionTest, CollisionEventsAnswerForEveryDescendantAsTheModelSays)
@@ -172,7 +131,7 @@ TEST_F(ObjectExpansionTest, CollisionEventsAnswerForEveryDescendantAsTheModelSay
         auto own = Build(expansion.objects);
         const auto model = Model(expansion.objects, own);
         Prepare();
-        for (const ExpandObjectShape& shape : expansion.objects) {
+        for (const ObjectShape& shape : expansion.objects) {
             SCOPED_TRACE("object " + std::to_string(shape.index));
             const CObject* object = ObjectType_Find(shape.index);
             ASSERT_NE(object, nullptr);

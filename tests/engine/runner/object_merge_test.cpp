@@ -8,7 +8,7 @@
 // event, parents filed after their children, a missing parent, a chain
 // deeper than any first map, a parent with many more events than the child,
 // repeated keys, and hand-made objects mixed with loaded ones.
-#include "tests/engine/runner/event_fixture.h"
+#include "tests/engine/runner/object_shape_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,32 +22,25 @@
 
 namespace {
 
-struct MergeObjectShape {
-    int32_t index;
-    int32_t parent;
-    std::vector<std::pair<int32_t, int32_t>> events;  // (type, number), record order
-    bool byHand = false;
-};
-
 struct MergeCase {
     const char* what;
-    std::vector<MergeObjectShape> objects;
+    std::vector<ObjectShape> objects;
 };
 
 // A chain of `depth` objects, index i the parent of i + 1: each overrides
 // the step event and adds a user event of its own.
-std::vector<MergeObjectShape> MergeChain(int32_t depth)
+std::vector<ObjectShape> MergeChain(int32_t depth)
 {
-    std::vector<MergeObjectShape> chain;
+    std::vector<ObjectShape> chain;
     for (int32_t i = 0; i < depth; ++i)
         chain.push_back({i, i - 1, {{EVENT_STEP, 0}, {EVENT_OTHER, 10 + i}}});
     return chain;
 }
 
 // A parent with `events` events and a child with one of them and one more.
-std::vector<MergeObjectShape> MergeWideParent(int32_t events)
+std::vector<ObjectShape> MergeWideParent(int32_t events)
 {
-    MergeObjectShape parent{0, -1, {}};
+    ObjectShape parent{0, -1, {}};
     for (int32_t e = 0; e < events; ++e)
         parent.events.emplace_back(EVENT_OTHER, e);
     return {parent, {1, 0, {{EVENT_OTHER, 3}, {EVENT_DRAW, 0}}}, {2, 1, {}}};
@@ -80,50 +73,16 @@ std::vector<MergeCase> MergeCases()
     };
 }
 
-void MergeTestCode(CInstance*, CInstance*) {}
-
-class ObjectMergeTest : public EventTest {
+class ObjectMergeTest : public ObjectShapeTest {
 protected:
-    void SetUp() override
-    {
-        EventTest::SetUp();
-        m_code = AddCode("vsl_Object_merge_Event_0", MergeTestCode);
-    }
-
-    // Files the objects as the loader does (store ones) or by hand, each
-    // event with its own CEvent; answers, per object, its own events by key.
-    std::map<int32_t, std::map<int64_t, CEvent*>> Build(const std::vector<MergeObjectShape>& shapes)
-    {
-        std::map<int32_t, std::map<int64_t, CEvent*>> own;
-        for (const MergeObjectShape& shape : shapes) {
-            CObject* object = nullptr;
-            if (shape.byHand) {
-                object = AddObject(shape.index, shape.parent);
-                for (const auto& [type, number] : shape.events)
-                    object->events.Insert(Object_EventKey(type, number),
-                                          ObjectEvent_Create(m_code, shape.index));
-            } else {
-                ObjectRecord record;
-                record.parentIndex = shape.parent;
-                for (const auto& [type, number] : shape.events)
-                    record.events.push_back({type, number, m_code});
-                object = ObjectTable_Make(shape.index, shapes.size());
-                object->LoadFromRecord(record, record.events.data(), record.events.size());
-            }
-            for (const auto& [type, number] : shape.events)
-                own[shape.index][Object_EventKey(type, number)] = object->GetEvent(type, number);
-        }
-        return own;
-    }
-
     // The model: own events, then each ancestor's own ones, nearest first.
-    static std::map<int64_t, CEvent*> Merged(const std::vector<MergeObjectShape>& shapes,
-                                             std::map<int32_t, std::map<int64_t, CEvent*>>& own, int32_t index)
+    static std::map<int64_t, CEvent*> Merged(const std::vector<ObjectShape>& shapes,
+                                             OwnEvents& own, int32_t index)
     {
         std::map<int64_t, CEvent*> merged = own[index];
         std::set<int32_t> seen{index};
         auto parentOf = [&](int32_t at) {
-            for (const MergeObjectShape& shape : shapes) {
+            for (const ObjectShape& shape : shapes) {
                 if (shape.index == at)
                     return shape.parent;
             }
@@ -137,7 +96,6 @@ protected:
         return merged;
     }
 
-    int32_t m_code = -1;
 };
 
 TEST_F(ObjectMergeTest, EveryObjectHoldsItsOwnEventsThenItsNearestAncestorsOnes)
@@ -146,7 +104,7 @@ TEST_F(ObjectMergeTest, EveryObjectHoldsItsOwnEventsThenItsNearestAncestorsOnes)
         SCOPED_TRACE(merge.what);
         auto own = Build(merge.objects);
         Prepare();
-        for (const MergeObjectShape& shape : merge.objects) {
+        for (const ObjectShape& shape : merge.objects) {
             SCOPED_TRACE("object " + std::to_string(shape.index));
             const CObject* object = ObjectType_Find(shape.index);
             ASSERT_NE(object, nullptr);
