@@ -9,6 +9,7 @@
 #include "engine/runtime/object_kinds.h"
 #include "engine/runtime/slot_names.h"
 #include "engine/runtime/variables.h"
+#include "engine/vm/builtin_args.h"
 #include "engine/vm/builtin_registry.h"
 #include "engine/vm/compiled_api.h"
 
@@ -33,9 +34,11 @@ PlainInstance g_Plain;
 VarId g_Hp{-1};
 int32_t g_AddIndex = -1;
 
+// Written as the engine's built-ins are: the call makes the result undefined
+// before the handler runs, so the handler builds it without a release.
 void Handler_Add(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    RValue_AssignReal(result, argc >= 2 ? RValue_AsReal(&args[0]) + RValue_AsReal(&args[1]) : 0);
+    RValue_InitReal(result, argc >= 2 ? KZGR(args, 0) + KZGR(args, 1) : 0);
 }
 
 // Stands for the engine function a built-in wraps, called directly.
@@ -155,6 +158,29 @@ void BM_DirectCall(benchmark::State& state)
 }
 BENCHMARK(BM_DirectCall);
 
+// The floor of a call by index: the same handler reached through a function
+// pointer, its arguments already in their array. The difference from
+// BM_BuiltinByIndex is what the table lookup, the checks, the argument
+// copies, the result's reset and the current built-in's upkeep cost.
+using HandlerPointer = void (*)(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+HandlerPointer volatile g_AddPointer = &Handler_Add;
+
+void BM_HandlerThroughPointer(benchmark::State& state)
+{
+    SetUpOnce();
+    RValue values[2];
+    RValue result;
+    values[0].flags = values[1].flags = result.flags = 0;
+    RValue_InitReal(&values[0], 2);
+    RValue_InitReal(&values[1], 3);
+    RValue_InitUnset(&result);
+    for (auto _ : state) {
+        const HandlerPointer handler = g_AddPointer;
+        handler(&result, g_Instance, g_Instance, 2, values);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_HandlerThroughPointer);
 
 }  // namespace
 
@@ -179,6 +205,9 @@ int main(int argc, char** argv)
         {"variable read by id vs direct call", "BM_VarReadById", "BM_DirectCall"},
         {"variable write by id vs direct call", "BM_VarWriteById", "BM_DirectCall"},
         {"built-in call by index vs direct call", "BM_BuiltinByIndex", "BM_DirectCall"},
+        // What the path adds to the one indirect call it must make.
+        {"built-in call by index vs its handler through a pointer", "BM_BuiltinByIndex", "BM_HandlerThroughPointer"},
+        {"handler through a pointer vs direct call", "BM_HandlerThroughPointer", "BM_DirectCall"},
     };
     for (const auto& r : ratios) {
         if (const double ratio = reporter.Ratio(r.ours, r.peer); ratio > 0)

@@ -68,11 +68,12 @@ inline GameFrame& CallingFrame()
     return *frame;
 }
 
-inline Value CallBuiltin(const Function& function, int32_t argc, RValue** argv)
+template <typename... Values>
+Value CallBuiltin(const Function& function, const Values&... values)
 {
     GameFrame& frame = CallingFrame();
     Value result;
-    CallBuiltinByIndex(frame.Self(), frame.Other(), result.Raw(), argc, function.Index(), argv);
+    CallBuiltinByIndexWith(frame.Self(), frame.Other(), result.Raw(), function.Index(), *values.Raw()...);
     return result;
 }
 
@@ -95,14 +96,16 @@ inline Value CallValue(const Value& callee, int32_t argc, RValue** argv)
 template <typename Callee, typename... Values>
 Value CallWithValues(const Callee& callee, const Values&... values)
 {
-    RValue* argv[sizeof...(Values) + 1] = {const_cast<RValue*>(values.Raw())..., nullptr};
-    constexpr int32_t argc = static_cast<int32_t>(sizeof...(Values));
-    if constexpr (std::is_same_v<Callee, Function>)
-        return CallBuiltin(callee, argc, argv);
-    else if constexpr (std::is_convertible_v<Callee, CompiledScriptFunction>)
-        return CallScript(callee, argc, argv);
-    else
-        return CallValue(callee, argc, argv);
+    if constexpr (std::is_same_v<Callee, Function>) {
+        return CallBuiltin(callee, values...);
+    } else {
+        RValue* argv[sizeof...(Values) + 1] = {const_cast<RValue*>(values.Raw())..., nullptr};
+        constexpr int32_t argc = static_cast<int32_t>(sizeof...(Values));
+        if constexpr (std::is_convertible_v<Callee, CompiledScriptFunction>)
+            return CallScript(callee, argc, argv);
+        else
+            return CallValue(callee, argc, argv);
+    }
 }
 
 } // namespace gamecode_detail

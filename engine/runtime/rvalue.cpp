@@ -125,42 +125,6 @@ void RValue_AssignInt64(RValue* v, int64_t value)
 // The constructors write the flags word too: RValue_Assign carries it into
 // variable slots, so a word left alone would store whatever the caller's
 // memory held.
-void RValue_InitUnset(RValue* v)
-{
-    v->i64 = 0;
-    v->flags = 0;
-    v->kind = VALUE_UNSET;
-}
-
-void RValue_InitReal(RValue* v, double value)
-{
-    v->real = value;
-    v->flags = 0;
-    v->kind = VALUE_REAL;
-}
-
-void RValue_InitInt(RValue* v, int32_t value) { RValue_InitReal(v, static_cast<double>(value)); }
-
-void RValue_InitInt64(RValue* v, int64_t value)
-{
-    v->i64 = value;
-    v->flags = 0;
-    v->kind = VALUE_INT64;
-}
-
-void RValue_InitBool(RValue* v, bool value)
-{
-    v->real = value ? 1.0 : 0.0;
-    v->flags = 0;
-    v->kind = VALUE_BOOL;
-}
-
-void RValue_InitObject(RValue* v, KZObjectBase* object)
-{
-    v->obj = object;
-    v->flags = 0;
-    v->kind = VALUE_OBJECT;
-}
 
 void RValue_InitAssetRef(RValue* v, int32_t packed)
 {

@@ -122,12 +122,38 @@ void RValue_AssignInt64(RValue* v, int64_t value);
 // Constructors: v held nothing (no release); payload, kind and a zero flags
 // word are written. Building in place on a member whose property flags must
 // stay means saving the flags before and restoring them after.
-void RValue_InitUnset(RValue* v);
-void RValue_InitReal(RValue* v, double value);
-void RValue_InitInt(RValue* v, int32_t value);
-void RValue_InitInt64(RValue* v, int64_t value);
-void RValue_InitBool(RValue* v, bool value);
-void RValue_InitObject(RValue* v, KZObjectBase* object);
+// The plain ones are inline: built-ins return most results through them.
+inline void RValue_InitUnset(RValue* v)
+{
+    v->i64 = 0;
+    v->flags = 0;
+    v->kind = VALUE_UNSET;
+}
+inline void RValue_InitReal(RValue* v, double value)
+{
+    v->real = value;
+    v->flags = 0;
+    v->kind = VALUE_REAL;
+}
+inline void RValue_InitInt(RValue* v, int32_t value) { RValue_InitReal(v, static_cast<double>(value)); }
+inline void RValue_InitInt64(RValue* v, int64_t value)
+{
+    v->i64 = value;
+    v->flags = 0;
+    v->kind = VALUE_INT64;
+}
+inline void RValue_InitBool(RValue* v, bool value)
+{
+    v->real = value ? 1.0 : 0.0;
+    v->flags = 0;
+    v->kind = VALUE_BOOL;
+}
+inline void RValue_InitObject(RValue* v, KZObjectBase* object)
+{
+    v->obj = object;
+    v->flags = 0;
+    v->kind = VALUE_OBJECT;
+}
 void RValue_InitAssetRef(RValue* v, int32_t packed);
 // A method value for fn, bound to boundSelf when it is not null: the object
 // is made by the installed maker (RValue_MakeMethod, which lives with the

@@ -104,8 +104,7 @@ inline bool Var_SetElement(KZObjectBase* object, VarId id, int32_t index, const 
 template <typename... Args>
 RValue& Builtin_Call(int32_t index, CInstance* self, CInstance* other, RValue& result, Args&... args)
 {
-    RValue* argv[sizeof...(Args) + 1] = {&args..., nullptr};
-    CallBuiltinByIndex(self, other, &result, static_cast<int32_t>(sizeof...(Args)), index, argv);
+    CallBuiltinByIndexWith(self, other, &result, index, static_cast<const RValue&>(args)...);
     return result;
 }
 template <typename... Args>

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/runtime/object_base.h"
 #include "engine/runtime/rvalue.h"
@@ -26,6 +27,41 @@ class CScriptRef;
 // an argument that is also the result.
 RValue* CallBuiltinByIndexSlow(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index,
                                RValue** args);
+namespace builtin_call_detail {
+
+// Up to this many arguments are copied inline; more go the whole path.
+constexpr int32_t kInlineCallArguments = 8;
+
+// The entry that a common call may run: an index inside the table whose
+// entry has a handler. Null otherwise (then the whole path reports it).
+inline const BuiltinFunction* CallableEntry(int32_t index)
+{
+    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(g_Builtins.count)) [[unlikely]]
+        return nullptr;
+    const BuiltinFunction& entry = g_Builtins.entries[index];
+    return entry.handler != nullptr ? &entry : nullptr;
+}
+
+// Runs the entry's handler on `values` (bitwise copies that the caller's
+// arguments keep alive; none of them is the result) with the result made
+// undefined first and g_CurrentBuiltin naming the entry meanwhile.
+inline void RunHandler(const BuiltinFunction* entry, CInstance* self, CInstance* other, RValue* result,
+                       int32_t count, RValue* values)
+{
+    RValue_Release(result);
+    result->i64 = 0;
+    result->flags = 0;
+    result->kind = VALUE_UNDEFINED;
+    struct CurrentBuiltin {
+        const BuiltinFunction* saved;
+        explicit CurrentBuiltin(const BuiltinFunction* entry) : saved(g_CurrentBuiltin) { g_CurrentBuiltin = entry; }
+        ~CurrentBuiltin() { g_CurrentBuiltin = saved; }
+    } current(entry);
+    entry->handler(result, self, other, count, values);
+}
+
+} // namespace builtin_call_detail
+
 // Runs built-in `index` of the table on bitwise copies of the argument values
 // (no references taken; the built-in must not keep them) with the result
 // made undefined first. An index outside the table (-1: a reference that was
@@ -35,10 +71,10 @@ RValue* CallBuiltinByIndexSlow(CInstance* self, CInstance* other, RValue* result
 inline RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t index,
                                   RValue** args)
 {
-    constexpr int32_t kInlineCallArguments = 8;
-    const BuiltinFunction* entry = BuiltinFunction_Get(index);
+    using namespace builtin_call_detail;
+    const BuiltinFunction* entry = CallableEntry(index);
     const int32_t count = args != nullptr && argc > 0 ? argc : 0;
-    if (entry == nullptr || entry->handler == nullptr || count > kInlineCallArguments) [[unlikely]]
+    if (entry == nullptr || count > kInlineCallArguments) [[unlikely]]
         return CallBuiltinByIndexSlow(self, other, result, argc, index, args);
     RValue values[kInlineCallArguments];
     bool aliased = false;
@@ -48,17 +84,30 @@ inline RValue* CallBuiltinByIndex(CInstance* self, CInstance* other, RValue* res
     }
     if (aliased) [[unlikely]]
         return CallBuiltinByIndexSlow(self, other, result, argc, index, args);
-    RValue_Release(result);
-    result->i64 = 0;
-    result->flags = 0;
-    result->kind = VALUE_UNDEFINED;
-    // g_CurrentBuiltin names the innermost built-in on every way out.
-    struct CurrentBuiltin {
-        const BuiltinFunction* saved;
-        explicit CurrentBuiltin(const BuiltinFunction* entry) : saved(g_CurrentBuiltin) { g_CurrentBuiltin = entry; }
-        ~CurrentBuiltin() { g_CurrentBuiltin = saved; }
-    } current(entry);
-    entry->handler(result, self, other, count, count > 0 ? values : nullptr);
+    RunHandler(entry, self, other, result, count, count > 0 ? values : nullptr);
+    return result;
+}
+// CallBuiltinByIndex with the arguments listed where the call is written:
+// the same checks and behaviour; the common call copies them straight into
+// the handler's array, and only the whole path builds a pointer array.
+template <typename... Values>
+inline RValue* CallBuiltinByIndexWith(CInstance* self, CInstance* other, RValue* result, int32_t index,
+                                      const Values&... args)
+{
+    static_assert((std::is_same_v<Values, RValue> && ...), "built-in arguments are values");
+    using namespace builtin_call_detail;
+    constexpr int32_t count = static_cast<int32_t>(sizeof...(Values));
+    const BuiltinFunction* entry = CallableEntry(index);
+    if (entry == nullptr || count > kInlineCallArguments || ((&args == result) || ...)) [[unlikely]] {
+        RValue* argv[count + 1] = {const_cast<RValue*>(&args)..., nullptr};
+        return CallBuiltinByIndexSlow(self, other, result, count, index, argv);
+    }
+    if constexpr (count == 0) {
+        RunHandler(entry, self, other, result, 0, nullptr);
+    } else {
+        RValue values[count] = {args...};
+        RunHandler(entry, self, other, result, count, values);
+    }
     return result;
 }
 // Calls extension function id (500000 and up). No extension package exists

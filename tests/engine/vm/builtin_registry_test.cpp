@@ -7,6 +7,7 @@
 #include "engine/datafile/game_file.h"
 #include "engine/runtime/strings.h"
 #include "engine/vm/builtin_family.h"
+#include "engine/vm/compiled_api.h"
 #include "engine/vm/current_builtin.h"
 #include "engine/runner/builtin_families.h"
 #include "tests/engine/vm/vm_fixture.h"
@@ -186,6 +187,15 @@ TEST_F(BuiltinRegistryTest, BadIndexIsReportedAndNeverCalls)
         EXPECT_EQ(RValue_GetKind(&result), VALUE_UNDEFINED) << index;
         EXPECT_NE(std::string(Error_GetLastText()), "") << index;
     }
+    // The same through the call with listed arguments.
+    for (const int32_t index : {-1, 1, INT32_MAX}) {
+        Error_ClearLast();
+        RValue result = Real(42);
+        RValue argument = Real(1);
+        Builtin_Call(index, nullptr, nullptr, result, argument);
+        EXPECT_EQ(RValue_GetKind(&result), VALUE_UNDEFINED) << index;
+        EXPECT_NE(std::string(Error_GetLastText()), "") << index;
+    }
     EXPECT_EQ(g_Calls, 0);
     RValue result = Undefined();
     CallBuiltinByIndex(nullptr, nullptr, &result, 0, 0, nullptr);
@@ -217,6 +227,12 @@ TEST_F(BuiltinRegistryTest, ResultThatIsAlsoAnArgumentStaysReadable)
     CallBuiltinByIndex(nullptr, nullptr, &value, 1, 0, args);
     EXPECT_EQ(g_SeenFirstArgument, "argument text");
     EXPECT_STREQ(RValue_StringText(&value), "replaced");
+    // The same through the call with listed arguments.
+    RValue_Release(&value);
+    RValue_InitStringCopy(&value, "listed argument");
+    Builtin_Call(0, nullptr, nullptr, value, value);
+    EXPECT_EQ(g_SeenFirstArgument, "listed argument");
+    EXPECT_STREQ(RValue_StringText(&value), "replaced");
     RValue_Release(&value);
 }
 
@@ -242,4 +258,14 @@ TEST_F(BuiltinRegistryTest, ArgumentsReachTheHandlerInOrder)
         CallBuiltinByIndex(nullptr, nullptr, &result, count, 0, pointers.data());
         EXPECT_EQ(RValue_AsReal(&result), expected) << count;
     }
+    // Listed arguments: none, a few, and more than the common call copies.
+    RValue v[9];
+    for (int32_t i = 0; i < 9; ++i)
+        v[i] = Real(i + 1);
+    RValue result = Real(7);
+    EXPECT_EQ(RValue_AsReal(&Builtin_Call(0, nullptr, nullptr, result)), 0.0);
+    EXPECT_EQ(RValue_AsReal(&Builtin_Call(0, nullptr, nullptr, result, v[0], v[1], v[2])), 1 * 1 + 2 * 2 + 3 * 3);
+    EXPECT_EQ(RValue_AsReal(&Builtin_Call(0, nullptr, nullptr, result, v[0], v[1], v[2], v[3], v[4], v[5], v[6],
+                                          v[7], v[8])),
+              285.0);
 }
